@@ -1,0 +1,35 @@
+#pragma once
+// The audio device a backend provides. Clips are mono 16-bit PCM at `kSampleRate`.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace eng {
+
+constexpr int kSampleRate = 44100;
+
+struct AudioClip {
+    std::string name;
+    std::vector<int16_t> samples; // mono
+    bool loop = false;
+    float volume = 1.0f;
+    double seconds() const { return static_cast<double>(samples.size()) / kSampleRate; }
+};
+
+// One voice per source: play restarts it, stop stops it. Mixing runs off the game thread.
+class AudioDevice {
+public:
+    virtual ~AudioDevice() = default;
+    // Registers a source playing `clip`; the clip outlives the device's use of it.
+    virtual int addSource(std::shared_ptr<const AudioClip> clip) = 0;
+    virtual void removeSource(int source) = 0;
+    virtual void play(int source) = 0;
+    virtual void stop(int source) = 0;
+    // `now` is the caller's unscaled clock, used by devices that do not mix for real.
+    virtual bool isPlaying(int source, double now) const = 0;
+    virtual void setGlobalVolume(float volume) = 0;
+    virtual float globalVolume() const = 0;
+};
+
+} // namespace eng

@@ -1,0 +1,36 @@
+#pragma once
+// What the engine needs from a platform backend (a window, a phone, or nothing at all).
+#include <string>
+#include <vector>
+
+#include "platform/audio/device.h"
+#include "platform/input/events.h"
+#include "platform/render/draw_list.h"
+
+namespace eng {
+
+struct ScreenInfo {
+    int width = 1280;   // pixels
+    int height = 720;
+    float dpi = 96;
+    std::string platform = "Desktop"; // "Android", "iOS", "Desktop", "Headless"
+};
+
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Appends the events that arrived since the last call.
+    virtual void pollEvents(std::vector<InputEvent>& out) = 0;
+    virtual void present(const DrawList& frame) = 0;
+    // Writes the last presented frame as a PNG file; false (and a message on stderr) on failure.
+    virtual bool screenshot(const std::string& path) = 0;
+    virtual ScreenInfo screen() const = 0;
+    virtual AudioDevice& audio() = 0;
+    // Seconds since the backend started; the headless backend advances it by exact frames.
+    virtual double now() const = 0;
+    // Blocks until the next frame is due (vsync or a sleep); the headless backend returns at once.
+    virtual void waitForNextFrame() = 0;
+    virtual bool headless() const = 0;
+};
+
+} // namespace eng

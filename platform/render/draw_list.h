@@ -1,0 +1,41 @@
+#pragma once
+// What a backend is asked to draw: plain data, in window pixels, y downwards.
+#include <cstdint>
+#include <vector>
+
+#include "platform/core/math.h"
+
+namespace eng {
+
+// An RGBA picture. Pixels are packed 0xRRGGBBAA, rows top to bottom.
+struct Image {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+    uint32_t at(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+};
+
+// A texture the backend may cache under `id`. `version` changes when the pixels change.
+struct TextureRef {
+    uint32_t id = 0;
+    uint32_t version = 0;
+    const Image* image = nullptr;
+};
+
+struct DrawCommand {
+    TextureRef texture;  // id 0: a filled rectangle in `tint`
+    RectI source;        // part of the texture, in texture pixels
+    RectF dest;          // window pixels, before rotation
+    Color tint;          // multiplied with the texture
+    float rotationDegrees = 0; // clockwise on screen, about the centre of `dest`
+    bool flipX = false;
+};
+
+struct DrawList {
+    int width = 0;  // window size the commands were made for
+    int height = 0;
+    Color clear{0, 0, 0, 1};
+    std::vector<DrawCommand> commands; // back to front
+};
+
+} // namespace eng
