@@ -1,0 +1,114 @@
+#pragma once
+// The one base of everything in a scene: a named, tagged node with a transform, optional engine
+// components (sprite, animator, colliders, body, audio, camera, UI) and an ordered list of
+// behaviours. Objects are owned by the World; game code holds Handles.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+
+namespace eng {
+
+class Behaviour;
+class World;
+struct SpriteRenderer;
+struct Animator;
+struct Collider;
+struct Body;
+struct AudioSource;
+struct Camera;
+struct UiElement;
+
+class GameObject {
+public:
+    GameObject(World& world, Handle self, std::string name);
+    ~GameObject();
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+
+    World& world() const { return *world_; }
+    Handle handle() const { return self_; }
+
+    std::string name;
+    std::string tag = "Untagged";
+    std::string templatePath; // the template it was spawned from, "" for none
+
+    // Transform. Positions and rotations are local to the parent; the world ones add the
+    // parent chain (rotation and scale do not move children: arenas need no more).
+    Vec3 localPosition;
+    Vec3 rotation; // degrees about x, y, z
+    Vec3 scale{1, 1, 1};
+    Vec3 position() const;
+    void setPosition(Vec3 worldPosition);
+    // Sum of the rotations up the parent chain.
+    Vec3 worldRotation() const;
+
+    // Active in the hierarchy: this object and all its parents are active.
+    bool activeSelf() const { return active_; }
+    bool activeInHierarchy() const;
+    void setActive(bool active);
+
+    bool persistent() const { return persistent_; }
+    void setPersistent(bool p); // survives scene loads (roots only; children follow their root)
+    bool early() const { return early_; }
+    bool destroyed() const { return destroyPending_; }
+
+    GameObject* parent() const;
+    void setParent(GameObject* parent);
+    const std::vector<Handle>& children() const { return children_; }
+    GameObject* findChild(const std::string& childName) const; // direct or deeper, first match
+
+    // Behaviours run in this order on the object.
+    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    template <typename T> T* get() const {
+        for (auto& b : behaviours_)
+            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+        return nullptr;
+    }
+    // Searches this object and then its children, depth first.
+    template <typename T> T* getInChildren() const;
+    Behaviour& addBehaviour(std::unique_ptr<Behaviour> behaviour); // calls created() at once
+    template <typename T, typename... A> T& add(A&&... args) {
+        return static_cast<T&>(addBehaviour(std::make_unique<T>(std::forward<A>(args)...)));
+    }
+
+    // Engine components; null when the object has none.
+    std::unique_ptr<SpriteRenderer> sprite;
+    std::unique_ptr<Animator> animator;
+    std::vector<Collider> colliders;
+    std::unique_ptr<Body> body;
+    std::unique_ptr<AudioSource> audio;
+    std::unique_ptr<Camera> camera;
+    std::unique_ptr<UiElement> ui;
+
+    // Every sprite renderer of this object and its children, depth first, this object first.
+    std::vector<SpriteRenderer*> spriteRenderersInChildren();
+    Animator* animatorInChildren();
+
+    uint64_t sequence() const { return sequence_; } // creation order
+
+private:
+    friend class World;
+    World* world_;
+    Handle self_;
+    Handle parent_;
+    std::vector<Handle> children_;
+    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    uint64_t sequence_ = 0;
+    bool active_ = true;
+    bool persistent_ = false;
+    bool early_ = false;
+    bool destroyPending_ = false;
+};
+
+template <typename T> T* GameObject::getInChildren() const {
+    if (auto* t = get<T>()) return t;
+    for (const Handle& h : children_)
+        if (GameObject* c = h.get())
+            if (auto* t = c->getInChildren<T>()) return t;
+    return nullptr;
+}
+
+} // namespace eng
