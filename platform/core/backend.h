@@ -10,14 +10,14 @@
 namespace eng {
 
 struct ScreenInfo {
-    int width = 1280;   // pixels
+    int width = 1280; // pixels
     int height = 720;
     float dpi = 96;
     std::string platform = "Desktop"; // "Android", "iOS", "Desktop", "Headless"
 };
 
 class Backend {
-public:
+  public:
     virtual ~Backend() = default;
     // Appends the events that arrived since the last call.
     virtual void pollEvents(std::vector<InputEvent>& out) = 0;

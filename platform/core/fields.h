@@ -28,7 +28,7 @@ struct SpriteRef {
 };
 
 class FieldVisitor {
-public:
+  public:
     virtual ~FieldVisitor() = default;
     virtual void field(const char* name, bool& v) = 0;
     virtual void field(const char* name, int& v) = 0;

@@ -8,7 +8,7 @@ class GameObject;
 class World;
 
 class Handle {
-public:
+  public:
     Handle() = default;
     Handle(World* world, uint32_t slot, uint32_t generation)
         : world_(world), slot_(slot), generation_(generation) {}
@@ -24,7 +24,7 @@ public:
     uint32_t slot() const { return slot_; }
     uint32_t generation() const { return generation_; }
 
-private:
+  private:
     World* world_ = nullptr;
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;

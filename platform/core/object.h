@@ -22,7 +22,7 @@ struct Camera;
 struct UiElement;
 
 class GameObject {
-public:
+  public:
     GameObject(World& world, Handle self, std::string name);
     ~GameObject();
     GameObject(const GameObject&) = delete;
@@ -89,7 +89,7 @@ public:
 
     uint64_t sequence() const { return sequence_; } // creation order
 
-private:
+  private:
     friend class World;
     World* world_;
     Handle self_;

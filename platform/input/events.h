@@ -9,13 +9,14 @@ namespace eng {
 enum class PointerPhase { Down, Move, Up };
 
 struct PointerEvent {
-    int finger = 0;      // the mouse is finger 0
+    int finger = 0; // the mouse is finger 0
     PointerPhase phase = PointerPhase::Down;
-    Vec2 window;         // window pixels, y downwards
+    Vec2 window; // window pixels, y downwards
 };
 
 struct KeyEvent {
-    std::string key;     // "Up", "Down", "Left", "Right", "W", "A", "S", "D", "Space", "X", "Escape", "F12", ...
+    std::string key; // "Up", "Down", "Left", "Right", "W", "A", "S", "D", "Space", "X", "Escape",
+                     // "F12", ...
     bool down = true;
     bool repeat = false;
 };

@@ -1,0 +1,48 @@
+#pragma once
+// Audio sources on objects and the one global volume. Clips are synthesised from content.
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "platform/audio/device.h"
+
+namespace eng {
+
+class GameObject;
+class World;
+
+struct AudioSource {
+    std::string clipPath; // "Sounds/PutBomb"
+    bool loop = false;
+    float volume = 1;
+    std::shared_ptr<const AudioClip> clip;
+    int deviceSource = -1;
+};
+
+class AudioSystem {
+  public:
+    AudioSystem(World& world, AudioDevice& device) : world_(world), device_(device) {}
+    ~AudioSystem();
+    // Play restarts the source; stop stops it; both are traced as "sound" events.
+    void play(GameObject& object);
+    void stop(GameObject& object);
+    bool isPlaying(const GameObject& object) const;
+    void setGlobalVolume(float volume);
+    float globalVolume() const { return device_.globalVolume(); }
+    // Loads (synthesises once) the clip of a resource path. Throws ContentError.
+    std::shared_ptr<const AudioClip> clip(const std::string& path);
+    // Called when an object with a source goes.
+    void release(AudioSource& source);
+    AudioDevice& device() { return device_; }
+
+  private:
+    void attach(AudioSource& source);
+    World& world_;
+    AudioDevice& device_;
+    std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
+};
+
+// A device that mixes nothing and only tracks what plays (headless runs and tests).
+std::unique_ptr<AudioDevice> makeSilentAudioDevice();
+
+} // namespace eng

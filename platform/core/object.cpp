@@ -1,0 +1,142 @@
+#include "platform/core/object.h"
+
+#include <algorithm>
+
+#include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite.h"
+#include "platform/render/ui.h"
+
+namespace eng {
+
+GameObject* Handle::get() const {
+    return world_ ? world_->resolve(*this) : nullptr;
+}
+
+GameObject::GameObject(World& world, Handle self, std::string n)
+    : name(std::move(n)), world_(&world), self_(self) {}
+
+GameObject::~GameObject() = default;
+
+Vec3 GameObject::position() const {
+    Vec3 p = localPosition;
+    for (GameObject* q = parent(); q; q = q->parent()) p = p + q->localPosition;
+    return p;
+}
+
+void GameObject::setPosition(Vec3 worldPosition) {
+    GameObject* q = parent();
+    localPosition = q ? worldPosition - q->position() : worldPosition;
+    world_->physics().markDirty();
+}
+
+Vec3 GameObject::worldRotation() const {
+    Vec3 r = rotation;
+    for (GameObject* q = parent(); q; q = q->parent()) r = r + q->rotation;
+    return r;
+}
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* q = this; q; q = q->parent())
+        if (!q->active_) return false;
+    return true;
+}
+
+void GameObject::setActive(bool active) {
+    if (active == active_) return;
+    const bool wasActive = activeInHierarchy();
+    active_ = active;
+    const bool nowActive = activeInHierarchy();
+    if (wasActive != nowActive) world_->objectActivationChanged(*this, nowActive);
+}
+
+void GameObject::setPersistent(bool p) {
+    persistent_ = p;
+}
+
+GameObject* GameObject::parent() const {
+    return parent_.get();
+}
+
+void GameObject::setParent(GameObject* newParent) {
+    const Vec3 keep = position();
+    if (GameObject* old = parent()) {
+        auto& c = old->children_;
+        c.erase(std::remove(c.begin(), c.end(), self_), c.end());
+    }
+    parent_ = newParent ? newParent->handle() : Handle{};
+    if (newParent) newParent->children_.push_back(self_);
+    setPosition(keep);
+}
+
+GameObject* GameObject::findChild(const std::string& childName) const {
+    for (const Handle& h : children_)
+        if (GameObject* c = h.get()) {
+            if (c->name == childName) return c;
+            if (GameObject* deeper = c->findChild(childName)) return deeper;
+        }
+    return nullptr;
+}
+
+Behaviour& GameObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
+    behaviour->object_ = this;
+    behaviours_.push_back(std::move(behaviour));
+    Behaviour& b = *behaviours_.back();
+    b.created();
+    if (!destroyPending_ && activeInHierarchy() && b.isEnabled()) b.enabled();
+    return b;
+}
+
+static void collectRenderers(GameObject& o, std::vector<SpriteRenderer*>& out) {
+    if (o.sprite) out.push_back(o.sprite.get());
+    for (const Handle& h : o.children())
+        if (GameObject* c = h.get()) collectRenderers(*c, out);
+}
+
+std::vector<SpriteRenderer*> GameObject::spriteRenderersInChildren() {
+    std::vector<SpriteRenderer*> out;
+    collectRenderers(*this, out);
+    return out;
+}
+
+Animator* GameObject::animatorInChildren() {
+    if (animator) return animator.get();
+    for (const Handle& h : children_)
+        if (GameObject* c = h.get())
+            if (Animator* a = c->animatorInChildren()) return a;
+    return nullptr;
+}
+
+// --- Behaviour ---
+
+World& Behaviour::world() const {
+    return object_->world();
+}
+
+void Behaviour::setEnabled(bool e) {
+    if (e == enabled_) return;
+    enabled_ = e;
+    if (e && !started_ && object_) object_->world().queueStart(*object_);
+    if (object_ && object_->activeInHierarchy() && !object_->destroyed()) {
+        if (e)
+            enabled();
+        else
+            disabled();
+    }
+}
+
+void Behaviour::startRoutine(Routine routine) {
+    object_->world().startRoutine(*object_, std::move(routine));
+}
+
+void Behaviour::schedule(const std::string& name, float delay, std::function<void()> op) {
+    object_->world().schedule(*object_, name, delay, std::move(op));
+}
+
+void Behaviour::addOperation(const std::string& name, std::function<void()> op) {
+    object_->world().addOperation(*object_, name, std::move(op));
+}
+
+} // namespace eng

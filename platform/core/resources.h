@@ -1,0 +1,41 @@
+#pragma once
+// Content loaded by resource path from the content folder.
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace eng {
+
+// A missing or malformed content file. The message names the resource path and the file.
+class ContentError : public std::runtime_error {
+  public:
+    ContentError(const std::string& resourcePath, const std::string& file, const std::string& what)
+        : std::runtime_error("content \"" + resourcePath + "\" (" + file + "): " + what),
+          resourcePath_(resourcePath), file_(file) {}
+    const std::string& resourcePath() const { return resourcePath_; }
+    const std::string& file() const { return file_; }
+
+  private:
+    std::string resourcePath_;
+    std::string file_;
+};
+
+class Resources {
+  public:
+    explicit Resources(std::filesystem::path root) : root_(std::move(root)) {}
+    const std::filesystem::path& root() const { return root_; }
+    std::filesystem::path fileFor(const std::string& resourcePath,
+                                  const std::string& ending) const {
+        return root_ / (resourcePath + ending);
+    }
+    bool exists(const std::string& resourcePath, const std::string& ending) const;
+    // The whole file as text; ContentError when it cannot be read.
+    std::string readText(const std::string& resourcePath, const std::string& ending) const;
+
+  private:
+    std::filesystem::path root_;
+};
+
+} // namespace eng

@@ -1,0 +1,498 @@
+#include "platform/core/world.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+
+#include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
+#include "platform/core/object.h"
+#include "platform/core/templates.h"
+#include "platform/input/input.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite.h"
+#include "platform/render/ui.h"
+#include "platform/store/prefs.h"
+
+namespace eng {
+
+namespace {
+constexpr double kTimeEpsilon = 1e-6;
+}
+
+World::World(const WorldOptions& options)
+    : resources_(options.contentRoot), random_(options.seed), trace_(options.trace) {
+    if (options.prefs) {
+        prefs_ = options.prefs;
+    } else {
+        ownedPrefs_ = std::make_unique<Prefs>();
+        prefs_ = ownedPrefs_.get();
+    }
+    AudioDevice* device = options.audio;
+    if (!device) {
+        ownedAudioDevice_ = makeSilentAudioDevice();
+        device = ownedAudioDevice_.get();
+    }
+    templates_ = std::make_unique<Templates>(*this, resources_);
+    sprites_ = std::make_unique<SpriteLibrary>(resources_);
+    physics_ = std::make_unique<Physics>(*this);
+    audio_ = std::make_unique<AudioSystem>(*this, *device);
+    input_ = std::make_unique<Input>(*this);
+}
+
+World::~World() {
+    // Routines first: their frames may hold handles and strings of objects.
+    routines_.clear();
+    scheduled_.clear();
+    operations_.clear();
+    for (auto& s : slots_)
+        if (s.object && s.object->audio) audio_->release(*s.object->audio);
+    for (auto& s : slots_) s.object.reset();
+}
+
+// ---------------------------------------------------------------- objects
+
+GameObject* World::resolve(const Handle& h) const {
+    if (h.slot() >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.slot()];
+    return s.generation == h.generation() ? s.object.get() : nullptr;
+}
+
+GameObject& World::allocate(const std::string& name, bool early) {
+    uint32_t slot;
+    if (!freeSlots_.empty()) {
+        slot = freeSlots_.back();
+        freeSlots_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(slots_.size());
+        slots_.push_back({});
+    }
+    Slot& s = slots_[slot];
+    Handle h(this, slot, s.generation);
+    s.object = std::make_unique<GameObject>(*this, h, name);
+    s.object->sequence_ = nextSequence_++;
+    s.object->early_ = early;
+    (early ? early_ : normal_).push_back(h);
+    pendingStart_.push_back(h);
+    ++liveCount_;
+    return *s.object;
+}
+
+GameObject& World::create(const std::string& name, GameObject* parent) {
+    GameObject& o = allocate(name, false);
+    if (parent) o.setParent(parent);
+    return o;
+}
+
+void World::destroy(GameObject& object, float delay) {
+    if (object.destroyPending_) return;
+    if (delay > 0) {
+        Handle h = object.handle();
+        schedule(object, "Destroy", delay, [this, h] {
+            if (GameObject* o = h.get()) destroy(*o);
+        });
+        return;
+    }
+    object.destroyPending_ = true;
+    pendingDestroy_.push_back(object.handle());
+    for (const Handle& c : object.children_)
+        if (GameObject* child = c.get()) destroy(*child);
+}
+
+GameObject* World::find(std::string_view name) const {
+    GameObject* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && !o.destroyPending_ && o.name == name && o.activeInHierarchy()) found = &o;
+    });
+    return found;
+}
+
+GameObject* World::findIncludingInactive(std::string_view name) const {
+    GameObject* found = nullptr;
+    forEachObject([&](GameObject& o) {
+        if (!found && !o.destroyPending_ && o.name == name) found = &o;
+    });
+    return found;
+}
+
+std::vector<GameObject*> World::findWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    forEachObject([&](GameObject& o) {
+        if (!o.destroyPending_ && o.tag == tag && o.activeInHierarchy()) out.push_back(&o);
+    });
+    return out;
+}
+
+void World::objectActivationChanged(GameObject& object, bool nowActive) {
+    physics_->markDirty();
+    auto visit = [&](auto& self, GameObject& o) -> void {
+        if (o.destroyPending_) return;
+        // A child that is itself inactive does not change.
+        if (&o != &object && !o.active_) return;
+        if (nowActive) queueStart(o);
+        for (auto& b : o.behaviours_) {
+            if (!b->isEnabled()) continue;
+            if (nowActive)
+                b->enabled();
+            else
+                b->disabled();
+        }
+        for (const Handle& c : o.children_)
+            if (GameObject* child = c.get()) self(self, *child);
+    };
+    visit(visit, object);
+}
+
+void World::tracePosition(const char* type, const GameObject& o) {
+    if (!trace_) return;
+    const Vec3 p = o.position();
+    trace(type, {{"name", o.name},
+                 {"tag", o.tag},
+                 {"template", o.templatePath},
+                 {"x", p.x},
+                 {"y", p.y},
+                 {"z", p.z}});
+}
+
+// ---------------------------------------------------------------- routines
+
+void World::startRoutine(GameObject& owner, Routine routine) {
+    Routine::Handle h = routine.release();
+    if (!h) return;
+    auto state = std::make_unique<RoutineState>();
+    state->owner = owner.handle();
+    state->root = h;
+    state->current = h;
+    state->world = this;
+    state->wakeAt = time_;
+    h.promise().state = state.get();
+    RoutineState* s = state.get();
+    routines_.push_back(std::move(state));
+    s->current.resume(); // runs to its first wait
+    if (h.promise().error) {
+        auto error = h.promise().error;
+        h.promise().error = nullptr;
+        std::rethrow_exception(error);
+    }
+}
+
+void World::runRoutines() {
+    // Routines started during this pass have run to their first wait already.
+    const size_t count = routines_.size();
+    for (size_t i = 0; i < count && i < routines_.size(); ++i) {
+        RoutineState* s = routines_[i].get();
+        if (s->done) continue;
+        GameObject* owner = s->owner.get();
+        if (!owner || owner->destroyPending_ || !owner->activeInHierarchy()) {
+            s->done = true;
+            continue;
+        }
+        if (s->wakeAt > time_ + kTimeEpsilon) continue;
+        s->current.resume();
+        if (s->root.promise().error) {
+            auto error = s->root.promise().error;
+            s->root.promise().error = nullptr;
+            s->done = true;
+            std::rethrow_exception(error);
+        }
+    }
+    // Drop the finished ones (destroying their frames) in one sweep.
+    std::vector<std::unique_ptr<RoutineState>> keep;
+    keep.reserve(routines_.size());
+    std::vector<std::unique_ptr<RoutineState>> finished;
+    for (auto& s : routines_) (s->done ? finished : keep).push_back(std::move(s));
+    routines_ = std::move(keep);
+    for (auto& s : finished) s->root.destroy();
+}
+
+void World::schedule(GameObject& owner, const std::string& name, float delay,
+                     std::function<void()> op) {
+    scheduled_.push_back({owner.handle(), name, time_ + delay, std::move(op), scheduleOrder_++});
+}
+
+void World::runScheduled() {
+    // Due operations run in the order they were scheduled; new ones wait for the next pass.
+    std::vector<Scheduled> due;
+    auto it = std::stable_partition(scheduled_.begin(), scheduled_.end(), [&](const Scheduled& s) {
+        return s.at > time_ + kTimeEpsilon && s.owner.get() != nullptr;
+    });
+    for (auto d = it; d != scheduled_.end(); ++d) due.push_back(std::move(*d));
+    scheduled_.erase(it, scheduled_.end());
+    std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
+        return a.at != b.at ? a.at < b.at : a.order < b.order;
+    });
+    for (Scheduled& s : due) {
+        GameObject* owner = s.owner.get();
+        if (!owner || owner->destroyPending_) continue;
+        s.op();
+    }
+}
+
+// ---------------------------------------------------------------- operations
+
+void World::addOperation(GameObject& owner, const std::string& name, std::function<void()> op) {
+    operations_[name].push_back({owner.handle(), std::move(op)});
+}
+
+bool World::callOperation(const std::string& name, GameObject* preferred) {
+    auto it = operations_.find(name);
+    if (it == operations_.end()) return false;
+    auto& list = it->second;
+    list.erase(std::remove_if(list.begin(), list.end(),
+                              [](const Operation& o) { return o.owner.get() == nullptr; }),
+               list.end());
+    const Operation* chosen = nullptr;
+    if (preferred)
+        for (const Operation& o : list)
+            if (o.owner.get() == preferred) chosen = &o;
+    // Otherwise the latest registration of a live object.
+    if (!chosen && !list.empty()) chosen = &list.back();
+    if (!chosen) return false;
+    auto op = chosen->op; // the call may register or drop operations
+    op();
+    return true;
+}
+
+bool World::hasOperation(const std::string& name) const {
+    auto it = operations_.find(name);
+    if (it == operations_.end()) return false;
+    for (const Operation& o : it->second)
+        if (o.owner.get()) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- scenes
+
+void World::loadScene(const std::string& name) {
+    pendingScene_ = name;
+}
+
+std::shared_ptr<AsyncLoad> World::loadSceneAsync(const std::string& name) {
+    asyncLoad_ = std::make_shared<AsyncLoad>();
+    asyncLoad_->scene = name;
+    // The templates the scene places are loaded one a frame; the progress follows them.
+    asyncQueue_.clear();
+    const std::string path = "Scenes/" + name;
+    const std::string file = resources_.fileFor(path, ".json").string();
+    nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
+    auto collect = [&](auto& self, const nlohmann::json& node) -> void {
+        if (!node.is_object()) return;
+        if (auto t = node.find("template"); t != node.end() && t->is_string())
+            asyncQueue_.push_back(t->get<std::string>());
+        if (auto c = node.find("children"); c != node.end() && c->is_array())
+            for (auto& child : *c) self(self, child);
+    };
+    if (auto objs = root.find("objects"); objs != root.end() && objs->is_array())
+        for (auto& o : *objs) collect(collect, o);
+    asyncTotal_ = asyncQueue_.size() + 1;
+    return asyncLoad_;
+}
+
+void World::advanceAsyncLoad() {
+    if (!asyncLoad_ || asyncLoad_->done) return;
+    if (!asyncQueue_.empty()) {
+        templates_->get(asyncQueue_.back());
+        asyncQueue_.pop_back();
+    }
+    // Loading counts to 0.9; activation takes the rest.
+    const size_t loaded = asyncTotal_ - asyncQueue_.size();
+    asyncLoad_->progress = 0.9f * static_cast<float>(loaded) / static_cast<float>(asyncTotal_);
+    if (asyncQueue_.empty()) {
+        asyncLoad_->progress = 0.9f;
+        if (asyncLoad_->allowActivation && pendingScene_.empty()) {
+            pendingScene_ = asyncLoad_->scene;
+            asyncLoad_->progress = 1;
+            asyncLoad_->done = true;
+        }
+    }
+}
+
+void World::destroyNow(GameObject& object, bool sendContactEnds) {
+    (void)sendContactEnds;
+    if (object.audio) audio_->release(*object.audio);
+    if (GameObject* p = object.parent()) {
+        auto& c = p->children_;
+        c.erase(std::remove(c.begin(), c.end(), object.handle()), c.end());
+    }
+    Slot& s = slots_[object.handle().slot()];
+    ++s.generation;
+    freeSlots_.push_back(object.handle().slot());
+    --liveCount_;
+    s.object.reset();
+}
+
+void World::runDestroys() {
+    if (pendingDestroy_.empty()) return;
+    std::vector<Handle> list;
+    list.swap(pendingDestroy_);
+    // Contacts of the dying end now, while both sides can still be read.
+    physics_->objectsLeaving(list);
+    for (const Handle& h : list)
+        if (GameObject* o = h.get()) tracePosition("destroy", *o);
+    // Children first, so a parent's list is still there while its children leave it.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (GameObject* o = it->get()) destroyNow(*o, true);
+    auto dead = [](const Handle& h) { return h.get() == nullptr; };
+    early_.erase(std::remove_if(early_.begin(), early_.end(), dead), early_.end());
+    normal_.erase(std::remove_if(normal_.begin(), normal_.end(), dead), normal_.end());
+    physics_->markDirty();
+}
+
+void World::loadSceneNow(const std::string& name) {
+    // The old scene's objects go; the persistent ones (and their children) stay.
+    std::vector<Handle> leaving;
+    forEachObject([&](GameObject& o) {
+        const GameObject* root = &o;
+        while (root->parent()) root = root->parent();
+        if (!root->persistent_) {
+            o.destroyPending_ = true;
+            leaving.push_back(o.handle());
+        }
+    });
+    physics_->objectsLeaving(leaving, /*sendEvents=*/false);
+    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
+        if (GameObject* o = it->get()) destroyNow(*o, false);
+    auto dead = [](const Handle& h) { return h.get() == nullptr; };
+    early_.erase(std::remove_if(early_.begin(), early_.end(), dead), early_.end());
+    normal_.erase(std::remove_if(normal_.begin(), normal_.end(), dead), normal_.end());
+    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
+                        pendingStart_.end());
+    pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(), dead),
+                          pendingDestroy_.end());
+    input_->sceneChanged();
+    physics_->markDirty();
+
+    sceneName_ = name;
+    trace("scene", {{"name", name}});
+    const std::string path = "Scenes/" + name;
+    const std::string file = resources_.fileFor(path, ".json").string();
+    nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
+    auto objs = root.find("objects");
+    if (objs == root.end() || !objs->is_array())
+        throw ContentError(path, file, "a scene needs an \"objects\" array");
+    auto scene = std::make_shared<Template>();
+    scene->path = path;
+    scene->file = file;
+    scene->root.name = name;
+    for (auto& node : *objs)
+        scene->root.children.push_back(templates_->compile(node, path, file, "GameObject"));
+    spawnScene(*scene);
+}
+
+void World::runSceneLoad() {
+    if (pendingScene_.empty()) return;
+    std::string name;
+    name.swap(pendingScene_);
+    loadSceneNow(name);
+}
+
+// ---------------------------------------------------------------- the frame
+
+void World::queueStart(GameObject& object) {
+    pendingStart_.push_back(object.handle());
+}
+
+void World::runPendingStarts() {
+    // Objects spawned by a start are started in the same pass, before any step or update.
+    for (int pass = 0; pass < 64 && !pendingStart_.empty(); ++pass) {
+        std::vector<Handle> list;
+        list.swap(pendingStart_);
+        std::stable_sort(list.begin(), list.end(), [](const Handle& a, const Handle& b) {
+            const GameObject* x = a.get();
+            const GameObject* y = b.get();
+            if (!x || !y) return x != nullptr && y == nullptr;
+            if (x->early_ != y->early_) return x->early_;
+            return x->sequence_ < y->sequence_;
+        });
+        for (const Handle& h : list) {
+            GameObject* o = h.get();
+            // An inactive object is queued again when it becomes active.
+            if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
+            for (size_t i = 0; i < o->behaviours_.size(); ++i) {
+                Behaviour& b = *o->behaviours_[i];
+                if (b.started_ || !b.isEnabled()) continue;
+                b.started_ = true;
+                b.start();
+                if (!h.get() || o->destroyPending_ || !o->activeInHierarchy()) break;
+            }
+        }
+    }
+}
+
+template <typename F> void World::forEachLive(F&& f) {
+    // A snapshot: objects made during the pass are not visited in it.
+    const size_t earlyCount = early_.size();
+    const size_t normalCount = normal_.size();
+    for (size_t i = 0; i < earlyCount + normalCount; ++i) {
+        const Handle h = i < earlyCount ? early_[i] : normal_[i - earlyCount];
+        GameObject* o = h.get();
+        if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
+        for (size_t k = 0; k < o->behaviours_.size(); ++k) {
+            Behaviour& b = *o->behaviours_[k];
+            if (!b.isEnabled() || !b.started_) continue;
+            f(b);
+            if (!h.get() || o->destroyPending_ || !o->activeInHierarchy()) break;
+        }
+    }
+}
+
+void World::frame(float dt, const std::vector<InputEvent>& events) {
+    ++frameCount_;
+    unscaledTime_ += dt;
+    delta_ = dt * timeScale_;
+    time_ += delta_;
+
+    input_->beginFrame();
+    for (const InputEvent& e : events) input_->dispatch(e);
+
+    runPendingStarts();
+
+    accumulator_ += delta_;
+    int steps = 0;
+    while (accumulator_ + kTimeEpsilon >= kFixedStep) {
+        if (steps == kMaxStepsPerFrame) {
+            accumulator_ = 0; // a long stall: drop the backlog rather than spiral
+            break;
+        }
+        runPendingStarts();
+        inPhysicsStep_ = true;
+        forEachLive([](Behaviour& b) { b.fixedUpdate(); });
+        physics_->step(kFixedStep);
+        inPhysicsStep_ = false;
+        accumulator_ -= kFixedStep;
+        ++steps;
+    }
+
+    runPendingStarts();
+    forEachLive([](Behaviour& b) { b.update(); });
+
+    forEachObject([&](GameObject& o) {
+        if (o.animator && o.sprite && o.animator->enabled && o.activeInHierarchy())
+            o.animator->advance(delta_, *o.sprite);
+    });
+
+    runRoutines();
+    runScheduled();
+    advanceAsyncLoad();
+    runDestroys();
+    runSceneLoad();
+}
+
+// ---------------------------------------------------------------- reporting
+
+void World::trace(const std::string& type, TraceFields fields) {
+    if (!trace_) return;
+    TraceFields e;
+    e["frame"] = frameCount_;
+    e["time"] = time_;
+    e["event"] = type;
+    for (auto& [k, v] : fields.items()) e[k] = v;
+    trace_->event(type, std::move(e));
+}
+
+void World::log(const std::string& text) {
+    std::cout << text << '\n';
+    trace("log", {{"text", text}});
+}
+
+} // namespace eng

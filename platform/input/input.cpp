@@ -1,0 +1,211 @@
+#include "platform/input/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui.h"
+
+namespace eng {
+
+namespace {
+
+bool interactive(const UiElement& u) {
+    return (u.button && u.button->interactable) || u.toggle || u.slider || u.joystick;
+}
+
+void updateJoystick(UiJoystick& j, const UiElement& u, Vec2 canvas) {
+    if (j.needsReset) {
+        j.measured = u.rect;
+        j.needsReset = false;
+    }
+    const float sx = u.worldScale.x > 0 ? u.worldScale.x : 1;
+    const float sy = u.worldScale.y > 0 ? u.worldScale.y : 1;
+    const Vec2 centre{j.measured.x + j.measured.w / 2, j.measured.y + j.measured.h / 2};
+    Vec2 d{(canvas.x - centre.x) / sx, (canvas.y - centre.y) / sy};
+    const float len = d.length();
+    if (len > j.range && len > 0) d = d * (j.range / len);
+    j.knobOffset = d;
+    j.direction = {j.range > 0 ? d.x / j.range : 0, j.range > 0 ? d.y / j.range : 0, 0};
+}
+
+} // namespace
+
+void Input::beginFrame() {
+    pressedThisFrame_.clear();
+}
+
+void Input::sceneChanged() {
+    captured_.clear();
+    keyButtons_.clear();
+    scriptJoystick_ = false;
+}
+
+GameObject* Input::controlAt(Vec2 canvas) const {
+    // The last drawn (topmost) control under the point.
+    GameObject* hit = nullptr;
+    auto visit = [&](auto& self, GameObject& o) -> void {
+        if (!o.activeInHierarchy()) return;
+        if (o.ui && interactive(*o.ui) && o.ui->rect.contains(canvas)) hit = &o;
+        for (const Handle& c : o.children())
+            if (GameObject* child = c.get()) self(self, *child);
+    };
+    world_.forEachObject([&](GameObject& o) {
+        if (o.ui && (!o.parent() || !o.parent()->ui)) visit(visit, o);
+    });
+    return hit;
+}
+
+void Input::press(GameObject& control, int finger, Vec2 canvas) {
+    UiElement& u = *control.ui;
+    captured_[finger] = control.handle();
+    if (u.button && u.button->interactable) {
+        u.button->pressed = true;
+        if (!u.button->press.empty()) world_.callOperation(u.button->press, &control);
+    }
+    if (u.slider) drag(control, canvas);
+    if (u.joystick) {
+        u.joystick->finger = finger;
+        updateJoystick(*u.joystick, u, canvas);
+    }
+}
+
+void Input::drag(GameObject& control, Vec2 canvas) {
+    UiElement& u = *control.ui;
+    if (u.slider) {
+        UiSlider& s = *u.slider;
+        const float t = u.rect.w > 0 ? std::clamp((canvas.x - u.rect.x) / u.rect.w, 0.0f, 1.0f) : 0;
+        float v = s.min + t * (s.max - s.min);
+        if (s.wholeNumbers) v = std::round(v);
+        if (v != s.value) {
+            s.value = v;
+            if (!s.change.empty()) world_.callOperation(s.change, &control);
+        }
+    }
+    if (u.joystick) updateJoystick(*u.joystick, u, canvas);
+}
+
+void Input::release(GameObject& control, Vec2 canvas, bool inside) {
+    (void)canvas;
+    UiElement& u = *control.ui;
+    if (u.button && u.button->pressed) {
+        u.button->pressed = false;
+        if (!u.button->release.empty()) world_.callOperation(u.button->release, &control);
+        if (inside && !u.button->click.empty()) world_.callOperation(u.button->click, &control);
+    }
+    if (u.toggle && inside) {
+        u.toggle->isOn = !u.toggle->isOn;
+        if (!u.toggle->change.empty()) world_.callOperation(u.toggle->change, &control);
+    }
+    if (u.joystick) {
+        u.joystick->finger = -1;
+        u.joystick->knobOffset = {};
+        u.joystick->direction = {};
+    }
+}
+
+void Input::pointer(int finger, PointerPhase phase, Vec2 canvas) {
+    switch (phase) {
+    case PointerPhase::Down:
+        if (captured_.count(finger)) return;
+        if (GameObject* c = controlAt(canvas)) press(*c, finger, canvas);
+        break;
+    case PointerPhase::Move:
+        if (auto it = captured_.find(finger); it != captured_.end())
+            if (GameObject* c = it->second.get(); c && c->ui) drag(*c, canvas);
+        break;
+    case PointerPhase::Up:
+        if (auto it = captured_.find(finger); it != captured_.end()) {
+            Handle h = it->second;
+            captured_.erase(it);
+            if (GameObject* c = h.get(); c && c->ui)
+                release(*c, canvas, c->ui->rect.contains(canvas));
+        }
+        break;
+    }
+}
+
+void Input::keyDown(const std::string& key) {
+    if (!keyHeld(key)) {
+        held_.push_back(key);
+        pressedThisFrame_.push_back(key);
+    }
+    if (keyButtons_.count(key)) return; // already holding its buttons
+    std::vector<Handle> pressed;
+    world_.forEachObject([&](GameObject& o) {
+        if (!o.ui || !o.ui->button || !o.ui->button->interactable || !o.activeInHierarchy()) return;
+        const auto& keys = o.ui->button->keys;
+        if (std::find(keys.begin(), keys.end(), key) == keys.end()) return;
+        pressed.push_back(o.handle());
+    });
+    keyButtons_[key] = pressed;
+    for (const Handle& h : pressed)
+        if (GameObject* o = h.get(); o && o->ui && o->ui->button) {
+            o->ui->button->pressed = true;
+            if (!o->ui->button->press.empty()) world_.callOperation(o->ui->button->press, o);
+        }
+}
+
+void Input::keyUp(const std::string& key) {
+    held_.erase(std::remove(held_.begin(), held_.end(), key), held_.end());
+    auto it = keyButtons_.find(key);
+    if (it == keyButtons_.end()) return;
+    std::vector<Handle> pressed = std::move(it->second);
+    keyButtons_.erase(it);
+    for (const Handle& h : pressed)
+        if (GameObject* o = h.get(); o && o->ui && o->ui->button) {
+            o->ui->button->pressed = false;
+            if (!o->ui->button->release.empty()) world_.callOperation(o->ui->button->release, o);
+            if (!o->ui->button->click.empty()) world_.callOperation(o->ui->button->click, o);
+        }
+}
+
+bool Input::keyHeld(const std::string& key) const {
+    return std::find(held_.begin(), held_.end(), key) != held_.end();
+}
+
+bool Input::keyPressedThisFrame(const std::string& key) const {
+    return std::find(pressedThisFrame_.begin(), pressedThisFrame_.end(), key) !=
+           pressedThisFrame_.end();
+}
+
+void Input::setJoystick(float x, float y) {
+    GameObject* stick = nullptr;
+    world_.forEachObject([&](GameObject& o) {
+        if (!stick && o.ui && o.ui->joystick && o.activeInHierarchy()) stick = &o;
+    });
+    if (!stick) return;
+    UiJoystick& j = *stick->ui->joystick;
+    if (x == 0 && y == 0) {
+        j.finger = -1;
+        j.knobOffset = {};
+        j.direction = {};
+        return;
+    }
+    const float len = std::sqrt(x * x + y * y);
+    const float k = len > 1 ? 1 / len : 1;
+    j.direction = {x * k, y * k, 0};
+    j.knobOffset = {x * k * j.range, y * k * j.range};
+    j.finger = -2; // held by a script
+}
+
+void Input::dispatch(const InputEvent& e) {
+    switch (e.kind) {
+    case InputEvent::Kind::Pointer:
+        pointer(e.pointer.finger, e.pointer.phase, mapping_.toCanvas(e.pointer.window));
+        break;
+    case InputEvent::Kind::Key:
+        if (e.key.repeat) return;
+        if (e.key.down)
+            keyDown(e.key.key);
+        else
+            keyUp(e.key.key);
+        break;
+    case InputEvent::Kind::Quit:
+        break;
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,63 @@
+#pragma once
+// Routes touches, the mouse (one finger) and keys to the UI controls of the live scene: buttons
+// (press and release), toggles, sliders and the virtual joystick. Keys drive the same button
+// handlers as fingers, so every rule about presses holds for keys too.
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/input/events.h"
+
+namespace eng {
+
+class World;
+class GameObject;
+
+// Maps window pixels to canvas pixels (set by the renderer from the window size).
+struct CanvasMapping {
+    float scale = 1; // window pixels per canvas pixel
+    Vec2 offset;     // window position of the canvas's top-left corner
+    Vec2 toCanvas(Vec2 window) const {
+        return {(window.x - offset.x) / scale, kCanvasH - (window.y - offset.y) / scale};
+    }
+    static constexpr float kCanvasH = 720;
+};
+
+class Input {
+  public:
+    explicit Input(World& world) : world_(world) {}
+    void dispatch(const InputEvent& event);
+    void setMapping(const CanvasMapping& m) { mapping_ = m; }
+    const CanvasMapping& mapping() const { return mapping_; }
+
+    // Script and test helpers, through the same paths as real input.
+    void keyDown(const std::string& key);
+    void keyUp(const std::string& key);
+    void pointer(int finger, PointerPhase phase, Vec2 canvas);
+    // Holds the live joystick's knob at (x, y) of its range, as a finger would; (0, 0) lets go.
+    void setJoystick(float x, float y);
+
+    bool keyHeld(const std::string& key) const;
+    // A key went down this frame (cleared at the start of every frame).
+    bool keyPressedThisFrame(const std::string& key) const;
+    void beginFrame();
+    void sceneChanged(); // forget captured controls
+
+  private:
+    void press(GameObject& control, int finger, Vec2 canvas);
+    void drag(GameObject& control, Vec2 canvas);
+    void release(GameObject& control, Vec2 canvas, bool inside);
+    GameObject* controlAt(Vec2 canvas) const;
+
+    World& world_;
+    CanvasMapping mapping_;
+    std::map<int, Handle> captured_;                        // finger -> control
+    std::map<std::string, std::vector<Handle>> keyButtons_; // key -> buttons it holds down
+    std::vector<std::string> held_;
+    std::vector<std::string> pressedThisFrame_;
+    bool scriptJoystick_ = false;
+};
+
+} // namespace eng

@@ -1,0 +1,304 @@
+#include "platform/physics/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/core/behaviour.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace eng {
+
+namespace {
+
+struct Shape {
+    bool box;
+    Vec2 c;    // centre
+    Vec2 half; // box half extents
+    float r;   // circle radius
+};
+
+Shape shapeOf(const GameObject& o, const Collider& col) {
+    const Vec3 p = o.position();
+    Shape s;
+    s.box = col.shape == Collider::Shape::Box;
+    s.c = {p.x + col.offset.x, p.y + col.offset.y};
+    s.half = {col.size.x * 0.5f, col.size.y * 0.5f};
+    s.r = col.radius;
+    return s;
+}
+
+// Strict overlap: shapes that only touch along an edge or at a point are apart.
+bool overlaps(const Shape& a, const Shape& b) {
+    if (a.box && b.box)
+        return std::fabs(a.c.x - b.c.x) < a.half.x + b.half.x &&
+               std::fabs(a.c.y - b.c.y) < a.half.y + b.half.y;
+    if (!a.box && !b.box) {
+        const float dx = a.c.x - b.c.x, dy = a.c.y - b.c.y, rr = a.r + b.r;
+        return dx * dx + dy * dy < rr * rr;
+    }
+    const Shape& box = a.box ? a : b;
+    const Shape& circle = a.box ? b : a;
+    const float nx = std::clamp(circle.c.x, box.c.x - box.half.x, box.c.x + box.half.x);
+    const float ny = std::clamp(circle.c.y, box.c.y - box.half.y, box.c.y + box.half.y);
+    const float dx = circle.c.x - nx, dy = circle.c.y - ny;
+    return dx * dx + dy * dy < circle.r * circle.r;
+}
+
+bool contains(const Shape& s, Vec2 p) {
+    if (s.box) return std::fabs(p.x - s.c.x) <= s.half.x && std::fabs(p.y - s.c.y) <= s.half.y;
+    const float dx = p.x - s.c.x, dy = p.y - s.c.y;
+    return dx * dx + dy * dy <= s.r * s.r;
+}
+
+// Distance along the segment from `o` (direction `d`, unit) within `len` at which it first
+// touches the shape, or a negative number for a miss. 0 when `o` lies inside.
+float segmentHit(const Shape& s, Vec2 o, Vec2 d, float len) {
+    if (contains(s, o)) return 0;
+    if (s.box) {
+        float t0 = 0, t1 = len;
+        const float lo[2] = {s.c.x - s.half.x, s.c.y - s.half.y};
+        const float hi[2] = {s.c.x + s.half.x, s.c.y + s.half.y};
+        const float op[2] = {o.x, o.y};
+        const float dp[2] = {d.x, d.y};
+        for (int k = 0; k < 2; ++k) {
+            if (std::fabs(dp[k]) < 1e-12f) {
+                if (op[k] < lo[k] || op[k] > hi[k]) return -1;
+                continue;
+            }
+            float a = (lo[k] - op[k]) / dp[k];
+            float b = (hi[k] - op[k]) / dp[k];
+            if (a > b) std::swap(a, b);
+            t0 = std::max(t0, a);
+            t1 = std::min(t1, b);
+            if (t0 > t1) return -1;
+        }
+        return t0;
+    }
+    const float fx = o.x - s.c.x, fy = o.y - s.c.y;
+    const float b = fx * d.x + fy * d.y;
+    const float c = fx * fx + fy * fy - s.r * s.r;
+    const float disc = b * b - c;
+    if (disc < 0) return -1;
+    const float t = -b - std::sqrt(disc);
+    return (t >= 0 && t <= len) ? t : -1;
+}
+
+uint64_t pairKey(uint32_t a, uint32_t b) {
+    if (a > b) std::swap(a, b);
+    return (static_cast<uint64_t>(a) << 32) | b;
+}
+
+void sendBegin(GameObject& self, GameObject& other) {
+    for (size_t i = 0; i < self.behaviours().size(); ++i) {
+        Behaviour& b = *self.behaviours()[i];
+        if (b.isEnabled()) b.contactBegin(other);
+    }
+}
+
+void sendEnd(GameObject& self, GameObject& other) {
+    for (size_t i = 0; i < self.behaviours().size(); ++i) {
+        Behaviour& b = *self.behaviours()[i];
+        if (b.isEnabled()) b.contactEnd(other);
+    }
+}
+
+} // namespace
+
+bool Physics::live(const Entry& e) const {
+    return e.collider->enabled && !e.object->destroyed() && e.object->activeInHierarchy();
+}
+
+void Physics::rebuild() {
+    dirty_ = false;
+    entries_.clear();
+    float minX = std::numeric_limits<float>::max(), minY = minX;
+    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    world_.forEachObject([&](GameObject& o) {
+        if (o.colliders.empty() || o.destroyed()) return;
+        for (Collider& c : o.colliders) {
+            const Shape s = shapeOf(o, c);
+            const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+            Entry e{&o, &c, s.c.x - h.x, s.c.y - h.y, s.c.x + h.x, s.c.y + h.y};
+            minX = std::min(minX, e.minX);
+            minY = std::min(minY, e.minY);
+            maxX = std::max(maxX, e.maxX);
+            maxY = std::max(maxY, e.maxY);
+            entries_.push_back(e);
+        }
+    });
+    if (entries_.empty()) {
+        gridW_ = gridH_ = 0;
+        return;
+    }
+    gridMinX_ = static_cast<int>(std::floor(minX));
+    gridMinY_ = static_cast<int>(std::floor(minY));
+    gridW_ = static_cast<int>(std::floor(maxX)) - gridMinX_ + 1;
+    gridH_ = static_cast<int>(std::floor(maxY)) - gridMinY_ + 1;
+    // A runaway object far away must not make a huge grid: clamp, and keep the rest at the edge.
+    gridW_ = std::min(gridW_, 512);
+    gridH_ = std::min(gridH_, 512);
+    const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
+    if (cells_.size() < cellCount) cells_.resize(cellCount);
+    for (size_t i = 0; i < cellCount; ++i) cells_[i].clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        const Entry& e = entries_[i];
+        const int x0 = std::clamp(static_cast<int>(std::floor(e.minX)) - gridMinX_, 0, gridW_ - 1);
+        const int x1 = std::clamp(static_cast<int>(std::floor(e.maxX)) - gridMinX_, 0, gridW_ - 1);
+        const int y0 = std::clamp(static_cast<int>(std::floor(e.minY)) - gridMinY_, 0, gridH_ - 1);
+        const int y1 = std::clamp(static_cast<int>(std::floor(e.maxY)) - gridMinY_, 0, gridH_ - 1);
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * gridW_ + x].push_back(i);
+    }
+    mark_.assign(entries_.size(), 0);
+    markStamp_ = 0;
+}
+
+void Physics::gather(float minX, float minY, float maxX, float maxY,
+                     std::vector<const Entry*>& out) {
+    out.clear();
+    if (dirty_) rebuild();
+    if (gridW_ == 0) return;
+    if (++markStamp_ == 0) {
+        std::fill(mark_.begin(), mark_.end(), 0);
+        markStamp_ = 1;
+    }
+    const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - gridMinX_, 0, gridW_ - 1);
+    const int x1 = std::clamp(static_cast<int>(std::floor(maxX)) - gridMinX_, 0, gridW_ - 1);
+    const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - gridMinY_, 0, gridH_ - 1);
+    const int y1 = std::clamp(static_cast<int>(std::floor(maxY)) - gridMinY_, 0, gridH_ - 1);
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
+                if (mark_[i] == markStamp_) continue;
+                mark_[i] = markStamp_;
+                out.push_back(&entries_[i]);
+            }
+}
+
+std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
+    std::vector<Hit> hits;
+    const float n = direction.length();
+    const Vec2 d = n > 0 ? direction * (1.0f / n) : Vec2{};
+    const Vec2 end = origin + d * length;
+    std::vector<const Entry*> candidates;
+    gather(std::min(origin.x, end.x), std::min(origin.y, end.y), std::max(origin.x, end.x),
+           std::max(origin.y, end.y), candidates);
+    for (const Entry* e : candidates) {
+        if (!live(*e)) continue;
+        const float t = segmentHit(shapeOf(*e->object, *e->collider), origin, d, length);
+        if (t >= 0) hits.push_back({e->object, e->collider, t});
+    }
+    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
+    });
+    return hits;
+}
+
+std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
+    const Vec2 delta = to - from;
+    std::vector<Hit> hits = rayAll(from, delta, delta.length());
+    if (hits.empty()) return std::nullopt;
+    // Among those containing the start, a solid collider is met before a contact-only one.
+    auto better = [](const Hit& a, const Hit& b) {
+        if (a.distance != b.distance) return a.distance < b.distance;
+        if (a.distance == 0 && a.collider->trigger != b.collider->trigger)
+            return !a.collider->trigger;
+        return a.collider->id < b.collider->id;
+    };
+    return *std::min_element(hits.begin(), hits.end(), better);
+}
+
+void Physics::step(float dt) {
+    // Moves of kinematic bodies.
+    world_.forEachObject([&](GameObject& o) {
+        if (!o.body || o.destroyed() || !o.activeInHierarchy()) return;
+        Body& b = *o.body;
+        const Vec3 p = o.position();
+        if (b.pendingMove) {
+            o.setPosition({b.pendingMove->x, b.pendingMove->y, p.z});
+            b.pendingMove.reset();
+        } else if (b.velocity.x != 0 || b.velocity.y != 0) {
+            o.setPosition({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
+        }
+    });
+    if (dirty_) rebuild();
+
+    // Overlaps of every pair with a contact-only side.
+    std::unordered_map<uint64_t, Contact> now;
+    std::vector<const Entry*> candidates;
+    for (const Entry& a : entries_) {
+        if (!a.collider->trigger || !live(a)) continue;
+        const Shape sa = shapeOf(*a.object, *a.collider);
+        gather(a.minX, a.minY, a.maxX, a.maxY, candidates);
+        for (const Entry* b : candidates) {
+            if (b->object == a.object || !live(*b)) continue;
+            if (b->collider->trigger && b->collider->id < a.collider->id) continue; // seen from b
+            if (!overlaps(sa, shapeOf(*b->object, *b->collider))) continue;
+            const Entry* first = a.collider->id < b->collider->id ? &a : b;
+            const Entry* second = first == &a ? b : &a;
+            now.emplace(pairKey(a.collider->id, b->collider->id),
+                        Contact{first->object->handle(), second->object->handle(),
+                                first->collider->id, second->collider->id});
+        }
+    }
+
+    std::vector<uint64_t> ended, begun;
+    for (auto& [key, c] : contacts_)
+        if (!now.count(key)) ended.push_back(key);
+    for (auto& [key, c] : now)
+        if (!contacts_.count(key)) begun.push_back(key);
+    std::sort(ended.begin(), ended.end());
+    std::sort(begun.begin(), begun.end());
+    std::vector<Contact> endedContacts;
+    for (uint64_t k : ended) endedContacts.push_back(contacts_[k]);
+    contacts_ = std::move(now);
+
+    for (const Contact& c : endedContacts) {
+        GameObject* a = c.a.get();
+        GameObject* b = c.b.get();
+        if (a && b) {
+            sendEnd(*a, *b);
+            if ((b = c.b.get()) && (a = c.a.get())) sendEnd(*b, *a);
+        }
+    }
+    for (uint64_t k : begun) {
+        auto it = contacts_.find(k);
+        if (it == contacts_.end()) continue;
+        const Contact c = it->second;
+        GameObject* a = c.a.get();
+        GameObject* b = c.b.get();
+        if (!a || !b) continue;
+        sendBegin(*a, *b);
+        if ((a = c.a.get()) && (b = c.b.get())) sendBegin(*b, *a);
+    }
+}
+
+void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents) {
+    if (contacts_.empty()) return;
+    std::vector<uint32_t> slots;
+    for (const Handle& h : objects) slots.push_back(h.slot());
+    std::sort(slots.begin(), slots.end());
+    auto leaving = [&](const Handle& h) {
+        return std::binary_search(slots.begin(), slots.end(), h.slot()) &&
+               std::find(objects.begin(), objects.end(), h) != objects.end();
+    };
+    std::vector<uint64_t> gone;
+    for (auto& [key, c] : contacts_)
+        if (leaving(c.a) || leaving(c.b)) gone.push_back(key);
+    std::sort(gone.begin(), gone.end());
+    for (uint64_t k : gone) {
+        const Contact c = contacts_[k];
+        contacts_.erase(k);
+        if (!sendEvents) continue;
+        GameObject* a = c.a.get();
+        GameObject* b = c.b.get();
+        if (!a || !b) continue;
+        // The side that stays is told; the one that goes is past caring.
+        if (!leaving(c.a)) sendEnd(*a, *b);
+        if (!leaving(c.b)) sendEnd(*b, *a);
+    }
+}
+
+} // namespace eng

@@ -1,0 +1,326 @@
+#include "platform/render/renderer.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/sprite.h"
+#include "platform/render/ui.h"
+
+namespace eng {
+
+namespace {
+
+constexpr float kGlyphHeight = 8; // art pixels of the font's cell
+
+float gameArtPixelsInCanvas(const Camera* cam) {
+    const float halfHeight = cam ? cam->halfHeight : 7.5f;
+    return kCanvasHeight / (2 * halfHeight * kPixelsPerUnit);
+}
+
+const GameObject* mainCamera(World& world) {
+    const GameObject* cam = world.find("Main Camera");
+    if (cam && cam->camera) return cam;
+    cam = nullptr;
+    world.forEachObject([&](GameObject& o) {
+        if (!cam && o.camera && o.activeInHierarchy()) cam = &o;
+    });
+    return cam;
+}
+
+std::string glyphName(char c) {
+    if (std::isalnum(static_cast<unsigned char>(c))) return std::string(1, c);
+    switch (c) {
+    case ' ':
+        return "space";
+    case '.':
+        return "period";
+    case ',':
+        return "comma";
+    case ':':
+        return "colon";
+    case ';':
+        return "semicolon";
+    case '-':
+        return "dash";
+    case '+':
+        return "plus";
+    case '/':
+        return "slash";
+    case '!':
+        return "exclam";
+    case '?':
+        return "question";
+    case '\'':
+        return "apostrophe";
+    case '"':
+        return "quote";
+    case '(':
+        return "lparen";
+    case ')':
+        return "rparen";
+    case '%':
+        return "percent";
+    case '=':
+        return "equals";
+    case '_':
+        return "underscore";
+    case '#':
+        return "hash";
+    case '&':
+        return "amp";
+    case '<':
+        return "lt";
+    case '>':
+        return "gt";
+    case '*':
+        return "star";
+    default:
+        return "question";
+    }
+}
+
+const SpriteFrame* glyph(const SpriteSheet& font, char c) {
+    if (const SpriteFrame* f = font.find(glyphName(c))) return f;
+    if (std::islower(static_cast<unsigned char>(c)))
+        if (const SpriteFrame* f = font.find(std::string(1, static_cast<char>(std::toupper(c)))))
+            return f;
+    return font.find("question");
+}
+
+struct UiFrame {
+    RectF localRect; // in the parent's unscaled space
+    Vec2 pivotLocal;
+    Vec2 pivotCanvas;
+    Vec2 scale;
+};
+
+void layoutElement(GameObject& o, const UiFrame& parent) {
+    UiFrame me = parent;
+    if (o.ui) {
+        UiElement& u = *o.ui;
+        const RectF& pr = parent.localRect;
+        const float ax0 = pr.x + u.anchorMin.x * pr.w, ax1 = pr.x + u.anchorMax.x * pr.w;
+        const float ay0 = pr.y + u.anchorMin.y * pr.h, ay1 = pr.y + u.anchorMax.y * pr.h;
+        const float w = (ax1 - ax0) + u.size.x;
+        const float h = (ay1 - ay0) + u.size.y;
+        const float px = ax0 + (ax1 - ax0) * u.pivot.x + u.anchoredPosition.x;
+        const float py = ay0 + (ay1 - ay0) * u.pivot.y + u.anchoredPosition.y;
+        // Where the pivot lands on the canvas, through the parents' scaling.
+        me.pivotCanvas = {parent.pivotCanvas.x + (px - parent.pivotLocal.x) * parent.scale.x,
+                          parent.pivotCanvas.y + (py - parent.pivotLocal.y) * parent.scale.y};
+        me.scale = {parent.scale.x * o.scale.x, parent.scale.y * o.scale.y};
+        me.localRect = {px - u.pivot.x * w, py - u.pivot.y * h, w, h};
+        me.pivotLocal = {px, py};
+        u.worldScale = me.scale;
+        u.rect = {me.pivotCanvas.x - u.pivot.x * w * me.scale.x,
+                  me.pivotCanvas.y - u.pivot.y * h * me.scale.y, w * me.scale.x, h * me.scale.y};
+    }
+    for (const Handle& c : o.children())
+        if (GameObject* child = c.get()) layoutElement(*child, me);
+}
+
+class Painter {
+  public:
+    Painter(DrawList& out, const ViewFit& fit) : out_(out), fit_(fit) {}
+
+    // A canvas rectangle (y up) to window pixels (y down).
+    RectF toWindow(const RectF& r) const {
+        const float s = fit_.canvasScale;
+        return {fit_.offset.x + r.x * s, fit_.offset.y + (kCanvasHeight - r.y - r.h) * s, r.w * s,
+                r.h * s};
+    }
+    void image(const SpriteFrame* f, const RectF& canvasRect, Color c, bool flip = false) {
+        DrawCommand cmd;
+        if (f) {
+            cmd.texture = f->texture;
+            cmd.texture.image = &f->image;
+            cmd.source = {0, 0, f->image.width, f->image.height};
+        }
+        cmd.dest = toWindow(canvasRect);
+        cmd.tint = c;
+        cmd.flipX = flip;
+        out_.commands.push_back(cmd);
+    }
+    void text(World& world, const UiText& t, const RectF& rect, Vec2 scale, Color c, Vec2 shift) {
+        const SpriteSheet& font = world.sprites().sheet(t.font);
+        const float px = t.size * scale.y / kGlyphHeight; // canvas pixels per font pixel
+        float width = 0;
+        for (char ch : t.text)
+            if (const SpriteFrame* g = glyph(font, ch)) width += (g->image.width + 1) * px;
+        if (width > 0) width -= px;
+        float x = rect.x;
+        if (t.align == UiText::Align::Center) x = rect.x + (rect.w - width) / 2;
+        if (t.align == UiText::Align::Right) x = rect.x + rect.w - width;
+        const float y = rect.y + (rect.h - kGlyphHeight * px) / 2;
+        x += shift.x;
+        for (char ch : t.text) {
+            const SpriteFrame* g = glyph(font, ch);
+            if (!g) continue;
+            if (ch != ' ')
+                image(g,
+                      {x, y + shift.y + (kGlyphHeight - g->image.height) * px, g->image.width * px,
+                       g->image.height * px},
+                      c);
+            x += (g->image.width + 1) * px;
+        }
+    }
+
+  private:
+    DrawList& out_;
+    const ViewFit& fit_;
+};
+
+Color mul(Color a, Color b) {
+    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
+}
+
+void paintUi(World& world, GameObject& o, Painter& p) {
+    if (!o.activeInHierarchy()) return;
+    if (o.ui) {
+        UiElement& u = *o.ui;
+        if (u.image) {
+            const SpriteFrame* f = u.image->sprite.value;
+            if (u.toggle && u.toggle->onSprite && u.toggle->offSprite)
+                f = u.toggle->isOn ? u.toggle->onSprite.value : u.toggle->offSprite.value;
+            Color c = u.image->color;
+            if (u.button && u.button->pressed) c = {c.r * 0.75f, c.g * 0.75f, c.b * 0.75f, c.a};
+            p.image(f, u.rect, c);
+        }
+        if (u.slider) {
+            const UiSlider& s = *u.slider;
+            const float t = s.max > s.min ? (s.value - s.min) / (s.max - s.min) : 0;
+            const float hw = u.rect.h;
+            p.image(nullptr, {u.rect.x, u.rect.y + u.rect.h * 0.35f, u.rect.w, u.rect.h * 0.3f},
+                    {0.1f, 0.1f, 0.15f, 0.9f});
+            p.image(nullptr, {u.rect.x, u.rect.y + u.rect.h * 0.35f, u.rect.w * t, u.rect.h * 0.3f},
+                    {1, 0.75f, 0.2f, 1});
+            p.image(nullptr, {u.rect.x + u.rect.w * t - hw * 0.3f, u.rect.y, hw * 0.6f, hw},
+                    {1, 1, 1, 1});
+        }
+        if (u.joystick && u.joystick->knob) {
+            const float k = std::min(u.rect.w, u.rect.h) * 0.45f;
+            const Vec2 c{u.rect.x + u.rect.w / 2 + u.joystick->knobOffset.x * u.worldScale.x,
+                         u.rect.y + u.rect.h / 2 + u.joystick->knobOffset.y * u.worldScale.y};
+            p.image(u.joystick->knob.value, {c.x - k / 2, c.y - k / 2, k, k}, {1, 1, 1, 1});
+        }
+        if (u.text && !u.text->text.empty()) {
+            if (u.outline) {
+                const Vec2 d = u.outline->distance;
+                for (Vec2 s : {Vec2{d.x, d.y}, Vec2{-d.x, d.y}, Vec2{d.x, -d.y}, Vec2{-d.x, -d.y}})
+                    p.text(world, *u.text, u.rect, u.worldScale, u.outline->color, s);
+            }
+            p.text(world, *u.text, u.rect, u.worldScale, u.text->color, {});
+        }
+    }
+    for (const Handle& c : o.children())
+        if (GameObject* child = c.get()) paintUi(world, *child, p);
+}
+
+} // namespace
+
+ViewFit fitView(int windowWidth, int windowHeight, float artPixelsInCanvas) {
+    ViewFit f;
+    float s = std::min(windowWidth / kCanvasWidth, windowHeight / kCanvasHeight);
+    const float art = s * artPixelsInCanvas; // window pixels per art pixel
+    if (art >= 1) s = std::floor(art + 1e-4f) / artPixelsInCanvas;
+    f.canvasScale = s;
+    f.offset = {std::floor((windowWidth - kCanvasWidth * s) / 2),
+                std::floor((windowHeight - kCanvasHeight * s) / 2)};
+    return f;
+}
+
+void layoutUi(World& world) {
+    UiFrame canvas{{0, 0, kCanvasWidth, kCanvasHeight}, {0, 0}, {0, 0}, {1, 1}};
+    world.forEachObject([&](GameObject& o) {
+        if (o.ui && (!o.parent() || !o.parent()->ui)) layoutElement(o, canvas);
+    });
+}
+
+float measureText(World& world, const std::string& font, const std::string& text, float size) {
+    const SpriteSheet& sheet = world.sprites().sheet(font);
+    const float px = size / kGlyphHeight;
+    float width = 0;
+    for (char ch : text)
+        if (const SpriteFrame* g = glyph(sheet, ch)) width += (g->image.width + 1) * px;
+    return width > 0 ? width - px : 0;
+}
+
+void Renderer::build(World& world, int width, int height, DrawList& out) {
+    out.width = width;
+    out.height = height;
+    out.commands.clear();
+    const GameObject* camObj = mainCamera(world);
+    const Camera* cam = camObj ? camObj->camera.get() : nullptr;
+    const float artInCanvas = gameArtPixelsInCanvas(cam);
+    const ViewFit fit = fitView(width, height, artInCanvas);
+    world.input().setMapping({fit.canvasScale, fit.offset});
+    out.clear = {0, 0, 0, 1};
+    Painter paint(out, fit);
+    // The canvas area in the camera's background colour; the bars stay black.
+    paint.image(nullptr, {0, 0, kCanvasWidth, kCanvasHeight},
+                cam ? cam->background : Color{0, 0, 0, 1});
+
+    if (cam) {
+        const Vec3 cp = camObj->position();
+        const float unit = artInCanvas * kPixelsPerUnit; // canvas pixels per world unit
+        const float halfW = kCanvasWidth / 2 / unit + 1, halfH = kCanvasHeight / 2 / unit + 1;
+        struct Item {
+            float z;
+            int order;
+            uint64_t seq;
+            const GameObject* o;
+        };
+        std::vector<Item> items;
+        world.forEachObject([&](GameObject& o) {
+            if (!o.sprite || !o.sprite->visible || !o.sprite->sprite.value || o.ui) return;
+            if (!o.activeInHierarchy()) return;
+            const Vec3 p = o.position();
+            if (p.z <= cp.z) return; // behind the camera
+            if (std::fabs(p.x - cp.x) > halfW + 4 || std::fabs(p.y - cp.y) > halfH + 4) return;
+            items.push_back({p.z, o.sprite->order, o.sequence(), &o});
+        });
+        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+            if (a.z != b.z) return a.z > b.z; // far to near
+            if (a.order != b.order) return a.order < b.order;
+            return a.seq < b.seq;
+        });
+        const float px = artInCanvas * fit.canvasScale; // window pixels per art pixel
+        for (const Item& it : items) {
+            const GameObject& o = *it.o;
+            const SpriteFrame* f = o.sprite->sprite.value;
+            const Vec3 p = o.position();
+            const Vec3 r = o.worldRotation();
+            Vec3 sc = o.scale;
+            for (const GameObject* q = o.parent(); q; q = q->parent())
+                sc = {sc.x * q->scale.x, sc.y * q->scale.y, sc.z};
+            const bool mirrored = std::fabs(std::fmod(std::fabs(r.y), 360.0f) - 180.0f) < 1.0f;
+            const float w = f->image.width * px * std::fabs(sc.x);
+            const float h = f->image.height * px * std::fabs(sc.y);
+            // Snap to whole art pixels so that nothing shimmers while it moves.
+            const float cx =
+                fit.offset.x + (kCanvasWidth / 2 + (p.x - cp.x) * unit) * fit.canvasScale;
+            const float cy =
+                fit.offset.y + (kCanvasHeight / 2 - (p.y - cp.y) * unit) * fit.canvasScale;
+            DrawCommand cmd;
+            cmd.texture = f->texture;
+            cmd.texture.image = &f->image;
+            cmd.source = {0, 0, f->image.width, f->image.height};
+            cmd.dest = {std::round((cx - w / 2) / px) * px, std::round((cy - h / 2) / px) * px, w,
+                        h};
+            cmd.tint = o.sprite->color;
+            cmd.flipX = o.sprite->flipX != mirrored;
+            cmd.rotationDegrees = -r.z;
+            out.commands.push_back(cmd);
+        }
+    }
+
+    layoutUi(world);
+    world.forEachObject([&](GameObject& o) {
+        if (o.ui && (!o.parent() || !o.parent()->ui)) paintUi(world, o, paint);
+    });
+    (void)mul;
+}
+
+} // namespace eng

@@ -1,0 +1,33 @@
+#pragma once
+// Turns the world into a DrawList: the camera's view of the sprites (far to near), then the UI
+// canvas, both fitted to the window with whole-number scaling of the pixel art, letterboxed.
+#include "platform/input/input.h"
+#include "platform/render/draw_list.h"
+
+namespace eng {
+
+class World;
+class GameObject;
+
+struct ViewFit {
+    float canvasScale = 1; // window pixels per canvas pixel
+    Vec2 offset;           // window position of the canvas's top-left corner
+};
+
+// The 1280 x 720 canvas fitted inside a window, so that one art pixel of the camera view
+// (3 canvas pixels at the default camera) is a whole number of window pixels.
+ViewFit fitView(int windowWidth, int windowHeight, float artPixelsInCanvas);
+
+// Lays out every UI element of the world (their canvas rectangles).
+void layoutUi(World& world);
+
+// Width in canvas pixels of `text` drawn at glyph height `size` in `font`.
+float measureText(World& world, const std::string& font, const std::string& text, float size);
+
+class Renderer {
+  public:
+    // Fills `out` for a window of `width` x `height` and updates the input's canvas mapping.
+    void build(World& world, int width, int height, DrawList& out);
+};
+
+} // namespace eng

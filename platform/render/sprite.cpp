@@ -1,0 +1,196 @@
+#include "platform/render/sprite.h"
+
+#include <atomic>
+#include <sstream>
+#include <stdexcept>
+
+#include "platform/core/resources.h"
+
+namespace eng {
+
+namespace {
+
+std::atomic<uint32_t> nextTextureId{1};
+
+[[noreturn]] void fail(int line, const std::string& what) {
+    throw std::runtime_error("line " + std::to_string(line) + ": " + what);
+}
+
+uint32_t parseColour(const std::string& word, int line) {
+    if (word == "transparent") return 0;
+    std::string h = word;
+    if (!h.empty() && h[0] == '#') h = h.substr(1);
+    if (h.size() != 6 && h.size() != 8)
+        fail(line, "colour must be #RRGGBB, #RRGGBBAA or transparent");
+    for (char c : h)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) fail(line, "colour must be hexadecimal");
+    uint32_t v = static_cast<uint32_t>(std::stoul(h, nullptr, 16));
+    return h.size() == 6 ? (v << 8) | 0xFF : v;
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+} // namespace
+
+const SpriteFrame* SpriteSheet::find(std::string_view name) const {
+    for (auto& f : frames)
+        if (f->name == name) return f.get();
+    return nullptr;
+}
+
+SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
+    SpriteSheet sheet;
+    sheet.path = path;
+    uint32_t palette[256];
+    bool known[256] = {};
+    enum class Mode { None, Palette, Frame } mode = Mode::None;
+    std::vector<std::string> rows;
+    std::string frameName;
+    int frameLine = 0;
+
+    auto closeFrame = [&]() {
+        if (mode != Mode::Frame) return;
+        if (rows.empty()) fail(frameLine, "frame " + frameName + " has no rows");
+        auto f = std::make_unique<SpriteFrame>();
+        f->name = frameName;
+        f->reference = path + ":" + frameName;
+        f->image.width = static_cast<int>(rows[0].size());
+        f->image.height = static_cast<int>(rows.size());
+        f->image.pixels.reserve(rows.size() * rows[0].size());
+        for (auto& r : rows)
+            for (char c : r) f->image.pixels.push_back(palette[static_cast<unsigned char>(c)]);
+        f->texture.id = nextTextureId++;
+        f->texture.version = 1;
+        sheet.frames.push_back(std::move(f));
+        rows.clear();
+    };
+
+    std::istringstream in{std::string(text)};
+    std::string raw;
+    int line = 0;
+    while (std::getline(in, raw)) {
+        ++line;
+        std::string l = trimRight(raw);
+        const auto first = l.find_first_not_of(" \t");
+        if (first == std::string::npos) { // blank: ends a frame
+            closeFrame();
+            if (mode == Mode::Frame) mode = Mode::None;
+            continue;
+        }
+        if (l[first] == '#' && mode != Mode::Frame) continue;
+        if (mode == Mode::Frame && l[first] == '#' && !known[static_cast<unsigned char>('#')])
+            continue;
+        std::istringstream words(l);
+        std::string w0;
+        words >> w0;
+        if (w0 == "palette") {
+            closeFrame();
+            mode = Mode::Palette;
+            continue;
+        }
+        if (w0 == "frame") {
+            closeFrame();
+            if (!(words >> frameName)) fail(line, "frame needs a name");
+            if (sheet.find(frameName)) fail(line, "frame " + frameName + " is defined twice");
+            mode = Mode::Frame;
+            frameLine = line;
+            continue;
+        }
+        if (mode == Mode::Palette) {
+            // "C colour", a comment after the colour allowed.
+            const std::string body = l.substr(first);
+            if (body.size() < 3 || (body[1] != ' ' && body[1] != '\t'))
+                fail(line, "palette entries are a character, a space and a colour");
+            std::istringstream rest(body.substr(2));
+            std::string colour;
+            rest >> colour;
+            const unsigned char c = static_cast<unsigned char>(body[0]);
+            palette[c] = parseColour(colour, line);
+            known[c] = true;
+            continue;
+        }
+        if (mode == Mode::Frame) {
+            const std::string row = l.substr(first);
+            for (char c : row)
+                if (!known[static_cast<unsigned char>(c)])
+                    fail(line, std::string("character '") + c + "' is not in the palette");
+            if (!rows.empty() && row.size() != rows[0].size())
+                fail(line, "rows of frame " + frameName + " differ in width");
+            rows.push_back(row);
+            continue;
+        }
+        fail(line, "cannot read \"" + l + "\"");
+    }
+    closeFrame();
+    if (sheet.frames.empty()) fail(line, "no frames");
+    return sheet;
+}
+
+const SpriteSheet& SpriteLibrary::sheet(const std::string& path) {
+    auto it = sheets_.find(path);
+    if (it != sheets_.end()) return *it->second;
+    const std::string text = resources_.readText(path, ".sprite");
+    try {
+        auto s = std::make_unique<SpriteSheet>(parseSpriteSheet(text, path));
+        return *(sheets_[path] = std::move(s));
+    } catch (const std::runtime_error& e) {
+        throw ContentError(path, resources_.fileFor(path, ".sprite").string(), e.what());
+    }
+}
+
+const SpriteFrame& SpriteLibrary::get(const std::string& reference) {
+    const auto colon = reference.rfind(':');
+    const std::string path = colon == std::string::npos ? reference : reference.substr(0, colon);
+    const SpriteSheet& s = sheet(path);
+    if (colon == std::string::npos) return *s.frames.front();
+    const std::string frame = reference.substr(colon + 1);
+    if (const SpriteFrame* f = s.find(frame)) return *f;
+    throw ContentError(path, resources_.fileFor(path, ".sprite").string(),
+                       "no frame named \"" + frame + "\"");
+}
+
+// ---------------------------------------------------------------- animator
+
+void Animator::setBool(const std::string& param, bool value) {
+    params_[param] = value;
+}
+
+bool Animator::getBool(const std::string& param) const {
+    auto it = params_.find(param);
+    return it != params_.end() && it->second;
+}
+
+const std::string& Animator::currentClipName() const {
+    static const std::string none;
+    if (!definition || currentClip < 0) return none;
+    return definition->clips[static_cast<size_t>(currentClip)].name;
+}
+
+void Animator::advance(float dt, SpriteRenderer& renderer) {
+    if (!definition || definition->clips.empty()) return;
+    int wanted = definition->defaultClip;
+    for (auto& [param, clip] : definition->states)
+        if (getBool(param)) {
+            wanted = clip;
+            break;
+        }
+    if (wanted < 0) return;
+    if (wanted != currentClip) {
+        currentClip = wanted;
+        clipTime = 0;
+    } else {
+        clipTime += dt;
+    }
+    const AnimationClip& c = definition->clips[static_cast<size_t>(currentClip)];
+    const int n = static_cast<int>(c.frames.size());
+    int index = static_cast<int>(clipTime * c.fps);
+    index = c.loop ? index % n : std::min(index, n - 1);
+    const SpriteFrame* f = c.frames[static_cast<size_t>(index)];
+    renderer.sprite.value = f;
+    renderer.sprite.path = f->reference;
+}
+
+} // namespace eng

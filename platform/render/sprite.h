@@ -1,0 +1,93 @@
+#pragma once
+// Pixel-art pictures loaded from `.sprite` text files, sprite renderers, animators and the camera.
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/core/fields.h"
+#include "platform/core/math.h"
+#include "platform/render/draw_list.h"
+
+namespace eng {
+
+class Resources;
+
+constexpr int kPixelsPerUnit = 16;
+
+struct SpriteFrame {
+    std::string name;      // "walk_down_0"
+    std::string reference; // "Sprites/Player:walk_down_0"
+    Image image;
+    TextureRef texture; // id unique in the process; image points at `image`
+};
+
+struct SpriteSheet {
+    std::string path;
+    std::vector<std::unique_ptr<SpriteFrame>> frames; // in file order
+    const SpriteFrame* find(std::string_view name) const;
+};
+
+// Parses the text of a `.sprite` file; throws std::runtime_error("line N: ...").
+SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path);
+
+// Every sheet loaded so far, by resource path. Frames never move once loaded.
+class SpriteLibrary {
+  public:
+    explicit SpriteLibrary(const Resources& resources) : resources_(resources) {}
+    // "PATH:FRAME" or "PATH" (its first frame). Throws ContentError.
+    const SpriteFrame& get(const std::string& reference);
+    const SpriteSheet& sheet(const std::string& path);
+
+  private:
+    const Resources& resources_;
+    std::unordered_map<std::string, std::unique_ptr<SpriteSheet>> sheets_;
+};
+
+struct SpriteRenderer {
+    SpriteRef sprite;
+    Color color;
+    int order = 0; // within one depth
+    bool visible = true;
+    bool flipX = false;
+};
+
+struct AnimationClip {
+    std::string name;
+    std::vector<const SpriteFrame*> frames;
+    float fps = 8;
+    bool loop = true;
+};
+
+// Named boolean parameters choose clips: the first state whose parameter is true wins, else the
+// default clip. Switched off, the animator leaves the sprite as it is.
+struct AnimatorDefinition {
+    std::vector<AnimationClip> clips;
+    std::vector<std::pair<std::string, int>> states; // parameter, clip index
+    int defaultClip = -1;
+};
+
+struct Animator {
+    std::shared_ptr<const AnimatorDefinition> definition;
+    bool enabled = true;
+    int currentClip = -1;
+    float clipTime = 0;
+
+    void setBool(const std::string& param, bool value);
+    bool getBool(const std::string& param) const;
+    // Advances by `dt` and shows the current frame on `renderer`.
+    void advance(float dt, SpriteRenderer& renderer);
+    const std::string& currentClipName() const;
+
+  private:
+    std::map<std::string, bool> params_;
+};
+
+struct Camera {
+    float halfHeight = 7.5f; // world units from the centre to the top of the view
+    Color background{0, 0, 0, 1};
+};
+
+} // namespace eng

@@ -1,0 +1,88 @@
+#pragma once
+// The UI layer: rectangles on a reference canvas (1280 x 720, y upwards) with anchors, pivot,
+// anchored position, size and scale, and the widgets on them.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/fields.h"
+#include "platform/core/math.h"
+
+namespace eng {
+
+constexpr float kCanvasWidth = 1280;
+constexpr float kCanvasHeight = 720;
+
+struct UiText {
+    enum class Align { Left, Center, Right };
+    std::string text;
+    float size = 32; // canvas pixels of a glyph's height
+    Color color;
+    Align align = Align::Left;
+    std::string font = "Fonts/Main";
+};
+
+struct UiImage {
+    SpriteRef sprite; // empty: a plain rectangle in `color`
+    Color color;
+};
+
+struct UiButton {
+    std::string press, release, click; // operation names
+    std::vector<std::string> keys;     // keyboard keys that drive the same handlers
+    bool interactable = true;
+    bool pressed = false;
+};
+
+struct UiToggle {
+    bool isOn = false;
+    std::string change;
+    SpriteRef onSprite, offSprite; // optional pictures for the two states
+};
+
+struct UiSlider {
+    float min = 0, max = 1, value = 0;
+    bool wholeNumbers = false;
+    std::string change;
+};
+
+struct UiOutline {
+    Color color{0, 0, 0, 1};
+    Vec2 distance{2, -2};
+};
+
+// The on-screen joystick: a base that a finger drags a knob across. Reports a direction with x
+// to the right and y upwards, each in [-1, 1].
+struct UiJoystick {
+    SpriteRef knob;
+    float range = 60; // canvas pixels the knob may travel from the centre
+    Vec3 direction;
+    Vec2 knobOffset;
+    int finger = -1;
+    RectF measured; // canvas rectangle the control measured at its last reset
+    bool needsReset = true;
+    void reset() {
+        needsReset = true;
+        finger = -1;
+        direction = {};
+        knobOffset = {};
+    }
+};
+
+struct UiElement {
+    Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
+    Vec2 anchoredPosition;
+    Vec2 size{100, 100};
+    std::optional<UiText> text;
+    std::optional<UiImage> image;
+    std::optional<UiButton> button;
+    std::optional<UiToggle> toggle;
+    std::optional<UiSlider> slider;
+    std::optional<UiOutline> outline;
+    std::optional<UiJoystick> joystick;
+
+    RectF rect; // canvas rectangle after layout (x, y of the lower-left corner)
+    Vec2 worldScale{1, 1};
+};
+
+} // namespace eng

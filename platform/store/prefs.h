@@ -1,0 +1,36 @@
+#pragma once
+// The integer preference store: `Key=value` lines in a small text file. Every write reaches the
+// disk atomically (temporary file, flush, rename). A file that cannot be read is set aside as
+// NAME.bad and the store starts empty, saying so once on stderr.
+#include <functional>
+#include <map>
+#include <string>
+
+namespace eng {
+
+class Prefs {
+  public:
+    // An empty path keeps the store in memory only.
+    explicit Prefs(std::string path = "");
+    int getInt(const std::string& key) const; // 0 when absent
+    bool hasKey(const std::string& key) const;
+    void setInt(const std::string& key, int value);
+    const std::string& path() const { return path_; }
+    const std::map<std::string, int>& values() const { return values_; }
+    // Told of every write (the trace's "pref" events).
+    std::function<void(const std::string&, int)> onWrite;
+    // The text of the note on stderr, when the file had to be set aside ("" otherwise).
+    const std::string& loadProblem() const { return loadProblem_; }
+
+  private:
+    void load();
+    void save() const;
+    std::string path_;
+    std::map<std::string, int> values_;
+    std::string loadProblem_;
+};
+
+// The folder for the store on this machine (the user's data folder), made if missing.
+std::string defaultPrefsPath();
+
+} // namespace eng
