@@ -1,0 +1,125 @@
+#include "platform/headless/headless_backend.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+
+#include "platform/render/png.h"
+#include "platform/render/raster.h"
+
+namespace eng {
+namespace {
+
+class RecordingAudioDevice final : public AudioDevice {
+  public:
+    explicit RecordingAudioDevice(std::function<double()> clock) : clock_(std::move(clock)) {}
+
+    int addSource(std::shared_ptr<const AudioClip> clip) override {
+        const int id = nextId_++;
+        sources_[id].clip = std::move(clip);
+        return id;
+    }
+    void removeSource(int source) override { sources_.erase(source); }
+    void play(int source) override {
+        if (auto it = sources_.find(source); it != sources_.end()) {
+            it->second.playing = true;
+            it->second.start = clock_ ? clock_() : 0.0;
+        }
+    }
+    void stop(int source) override {
+        if (auto it = sources_.find(source); it != sources_.end()) it->second.playing = false;
+    }
+    bool isPlaying(int source, double now) const override {
+        const auto it = sources_.find(source);
+        if (it == sources_.end() || !it->second.playing || !it->second.clip) return false;
+        const AudioClip& clip = *it->second.clip;
+        return clip.loop || now - it->second.start < clip.seconds();
+    }
+    void setGlobalVolume(float volume) override {
+        if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0f, 1.0f);
+    }
+    float globalVolume() const override { return volume_; }
+
+  private:
+    struct Source {
+        std::shared_ptr<const AudioClip> clip;
+        bool playing = false;
+        double start = 0;
+    };
+    std::function<double()> clock_;
+    std::unordered_map<int, Source> sources_;
+    int nextId_ = 1;
+    float volume_ = 1.0f;
+};
+
+class HeadlessBackend final : public Backend {
+  public:
+    HeadlessBackend(int width, int height)
+        : width_(std::max(width, 1)), height_(std::max(height, 1)),
+          audio_([this] { return now(); }) {
+        last_.width = width_;
+        last_.height = height_;
+    }
+
+    void pollEvents(std::vector<InputEvent>&) override {}
+
+    void present(const DrawList& frame) override {
+        last_ = frame;
+        if (last_.width <= 0 || last_.height <= 0) {
+            last_.width = width_;
+            last_.height = height_;
+        }
+        // The caller's images may change or go away before a screenshot is asked for, so the
+        // kept list points at our own copies, refreshed only when a texture's version moves.
+        for (DrawCommand& cmd : last_.commands) {
+            if (cmd.texture.id == 0 || !cmd.texture.image) continue;
+            auto [it, added] = textures_.try_emplace(cmd.texture.id);
+            Texture& kept = it->second;
+            if (added || kept.version != cmd.texture.version) {
+                kept.version = cmd.texture.version;
+                kept.image = *cmd.texture.image;
+            }
+            cmd.texture.image = &kept.image;
+        }
+    }
+
+    bool screenshot(const std::string& path) override {
+        std::string error;
+        if (!writePng(path, rasterize(last_), error)) {
+            std::fprintf(stderr, "screenshot failed: %s\n", error.c_str());
+            return false;
+        }
+        return true;
+    }
+
+    ScreenInfo screen() const override { return {width_, height_, 96.0f, "Headless"}; }
+    AudioDevice& audio() override { return audio_; }
+    // A frame count times the frame length, so the clock never drifts however long a run is.
+    double now() const override { return static_cast<double>(frames_) * (1.0 / 60.0); }
+    void waitForNextFrame() override { ++frames_; }
+    bool headless() const override { return true; }
+
+  private:
+    struct Texture {
+        uint32_t version = 0;
+        Image image;
+    };
+    int width_, height_;
+    long long frames_ = 0;
+    DrawList last_;
+    std::unordered_map<uint32_t, Texture> textures_;
+    RecordingAudioDevice audio_;
+};
+
+} // namespace
+
+std::unique_ptr<Backend> makeHeadlessBackend(int width, int height) {
+    return std::make_unique<HeadlessBackend>(width, height);
+}
+
+std::unique_ptr<AudioDevice> makeRecordingAudioDevice(std::function<double()> clock) {
+    return std::make_unique<RecordingAudioDevice>(std::move(clock));
+}
+
+} // namespace eng
