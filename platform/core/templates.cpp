@@ -584,10 +584,12 @@ void World::finishSpawn(std::vector<PendingObjectRef>& refs, const std::vector<G
     }
 }
 
-GameObject& World::spawn(const Template& tmpl, Vec3 position, Vec3 rotation, GameObject* parent) {
+GameObject& World::spawn(const Template& tmpl, Vec3 position, Vec3 rotation, GameObject* parent,
+                         const std::string& name) {
     std::vector<PendingObjectRef> refs;
     std::vector<GameObject*> made;
     GameObject& o = instantiate(tmpl.root, parent, refs, made, position, rotation, &tmpl.path);
+    if (!name.empty()) o.name = name;
     const Handle h = o.handle();
     tracePosition("spawn", o);
     finishSpawn(refs, made);
@@ -597,12 +599,12 @@ GameObject& World::spawn(const Template& tmpl, Vec3 position, Vec3 rotation, Gam
 }
 
 GameObject& World::spawn(const std::string& templatePath, Vec3 position, Vec3 rotation,
-                         GameObject* parent) {
+                         GameObject* parent, const std::string& name) {
     auto t = templates_->get(templatePath);
     if (!t)
         throw ContentError(templatePath, resources_.fileFor(templatePath, ".json").string(),
                            "template refers to itself");
-    return spawn(*t, position, rotation, parent);
+    return spawn(*t, position, rotation, parent, name);
 }
 
 void World::spawnScene(const Template& scene) {

@@ -71,10 +71,11 @@ class World {
     GameObject& create(const std::string& name, GameObject* parent = nullptr);
     // Spawns a template tree at `position` (added to the template root's own offset).
     // Throws ContentError for a missing or malformed template.
+    // A non-empty `name` replaces the template's own before any hook runs.
     GameObject& spawn(const std::string& templatePath, Vec3 position, Vec3 rotation = {},
-                      GameObject* parent = nullptr);
+                      GameObject* parent = nullptr, const std::string& name = "");
     GameObject& spawn(const Template& tmpl, Vec3 position, Vec3 rotation = {},
-                      GameObject* parent = nullptr);
+                      GameObject* parent = nullptr, const std::string& name = "");
     // Destroyed at the end of the frame (with its children); after `delay` scaled seconds if given.
     void destroy(GameObject& object, float delay = 0);
     // First active object of that name, in creation order.

@@ -1,0 +1,27 @@
+#pragma once
+// The command line: the same binary plays, tests and replays.
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace app {
+
+struct Options {
+    bool headless = false;
+    std::optional<uint64_t> seed;
+    std::string prefsPath; // "" : the user's data folder
+    std::string dataDir;   // "" : the content folder of the build
+    std::string scriptPath;
+    std::string tracePath;
+    std::optional<int> warpArea, warpLevel;
+    bool warpBonus = false;
+    std::optional<long> frames;
+    bool noAds = false;
+    bool help = false;
+};
+
+// Parses argv; on a bad command line returns false with a message in `error`.
+bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
+const char* usage();
+
+} // namespace app

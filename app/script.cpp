@@ -1,0 +1,103 @@
+#include "app/script.h"
+
+#include <charconv>
+#include <cmath>
+#include <sstream>
+
+namespace app {
+
+std::string keyForButton(const std::string& b) {
+    if (b == "up") return "Up";
+    if (b == "down") return "Down";
+    if (b == "left") return "Left";
+    if (b == "right") return "Right";
+    if (b == "bomb") return "Space";
+    if (b == "detonator") return "X";
+    return "";
+}
+
+namespace {
+
+bool number(const std::string& s, double& out) {
+    if (s.empty()) return false;
+    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return err == std::errc() && end == s.data() + s.size() && std::isfinite(out);
+}
+
+bool whole(const std::string& s, long& out) {
+    if (s.empty()) return false;
+    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return err == std::errc() && end == s.data() + s.size();
+}
+
+} // namespace
+
+bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error) {
+    std::istringstream in(source);
+    std::string raw;
+    int n = 0;
+    while (std::getline(in, raw)) {
+        ++n;
+        std::string line = raw.substr(0, raw.find('#'));
+        std::istringstream words(line);
+        std::vector<std::string> w;
+        for (std::string s; words >> s;) w.push_back(s);
+        if (w.empty()) continue;
+        auto fail = [&](const std::string& why) {
+            std::string shown = raw;
+            while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' '))
+                shown.pop_back();
+            error = "line " + std::to_string(n) + ": " + shown + ": " + why;
+            return false;
+        };
+        ScriptCommand c;
+        c.line = n;
+        const std::string& cmd = w[0];
+        auto args = [&](size_t k) { return w.size() == k + 1; };
+        if (cmd == "frames") {
+            c.kind = ScriptCommand::Kind::Frames;
+            if (!args(1) || !whole(w[1], c.count) || c.count < 0)
+                return fail("frames takes a whole number of frames");
+        } else if (cmd == "wait") {
+            c.kind = ScriptCommand::Kind::Wait;
+            if (!args(1) || !number(w[1], c.seconds) || c.seconds < 0)
+                return fail("wait takes a number of seconds");
+        } else if (cmd == "press" || cmd == "release") {
+            c.kind = cmd == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
+            if (!args(1) || keyForButton(w[1]).empty())
+                return fail(cmd + " takes one of up, down, left, right, bomb, detonator");
+            c.text = w[1];
+        } else if (cmd == "joystick") {
+            c.kind = ScriptCommand::Kind::Joystick;
+            double x = 0, y = 0;
+            if (!args(2) || !number(w[1], x) || !number(w[2], y))
+                return fail("joystick takes two numbers X Y");
+            c.x = static_cast<float>(x);
+            c.y = static_cast<float>(y);
+        } else if (cmd == "key") {
+            c.kind = ScriptCommand::Kind::Key;
+            if (!args(1)) return fail("key takes a key name");
+            c.text = w[1];
+        } else if (cmd == "call") {
+            c.kind = ScriptCommand::Kind::Call;
+            if (!args(1)) return fail("call takes an operation name");
+            c.text = w[1];
+        } else if (cmd == "dump") {
+            c.kind = ScriptCommand::Kind::Dump;
+            if (!args(0)) return fail("dump takes nothing");
+        } else if (cmd == "screenshot") {
+            c.kind = ScriptCommand::Kind::Screenshot;
+            if (!args(1)) return fail("screenshot takes a file path");
+            c.text = w[1];
+        } else if (cmd == "quit") {
+            c.kind = ScriptCommand::Kind::Quit;
+            if (!args(0)) return fail("quit takes nothing");
+        } else {
+            return fail("unknown command \"" + cmd + "\"");
+        }
+        out.push_back(std::move(c));
+    }
+    return true;
+}
+
+} // namespace app

@@ -1,0 +1,76 @@
+#include "app/state_dump.h"
+
+#include "game/powerups/powerups_manager.h"
+#include "game/record/settings.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/ui.h"
+
+namespace app {
+
+eng::TraceFields stateOf(eng::World& world) {
+    eng::TraceFields out;
+    eng::TraceFields settings = nullptr;
+    if (const game::Settings* s = game::Settings::control) {
+        settings = eng::TraceFields::object();
+        settings["IsSoundEnable"] = s->IsSoundEnable;
+        settings["Area"] = s->Area;
+        settings["Level"] = s->Level;
+        settings["isNextBonusStage"] = s->isNextBonusStage;
+        settings["isRunningBonusStage"] = s->isRunningBonusStage;
+        settings["bonusEnemiesKilled"] = s->bonusEnemiesKilled;
+        settings["showAreaIntro"] = s->showAreaIntro;
+        settings["LevelTime"] = s->LevelTime;
+        settings["Lives"] = s->Lives;
+        settings["Scores"] = s->Scores;
+        settings["preScores"] = s->preScores;
+        settings["bonusCount"] = s->bonusCount;
+        settings["dificultLevel"] = s->dificultLevel;
+        settings["WorldEndX"] = s->WorldEndX;
+        settings["WorldEndY"] = s->WorldEndY;
+        settings["GridColumns"] = s->GridColumns;
+        settings["GridLines"] = s->GridLines;
+        settings["WorldBeginX"] = s->WorldBeginX;
+        settings["WorldBeginY"] = s->WorldBeginY;
+        settings["canMove"] = s->canMove;
+        settings["playersCount"] = s->playersCount;
+        settings["brickCounts"] = s->brickCounts;
+        settings["enemies"] = s->enemies;
+        settings["enemiesCount"] = s->enemiesCount;
+        settings["powerUps"] = s->powerUps;
+        settings["tiles"] = s->tiles;
+        settings["isGameStart"] = s->isGameStart;
+    }
+    eng::TraceFields powerups = nullptr;
+    if (const game::PowerUpsManager* p = game::PowerUpsManager::control) {
+        powerups = eng::TraceFields::object();
+        powerups["moveSpeed"] = p->moveSpeed;
+        powerups["bombMax"] = p->bombMax;
+        powerups["bombExpander"] = p->bombExpander;
+        powerups["bombCurrentCount"] = p->bombCurrentCount;
+        powerups["canGoThroughBrick"] = p->canGoThroughBrick;
+        powerups["canGoThroughBomb"] = p->canGoThroughBomb;
+        powerups["hasBombDetonator"] = p->hasBombDetonator;
+    }
+    out["settings"] = settings;
+    out["powerups"] = powerups;
+    out["timeScale"] = world.timeScale();
+    eng::TraceFields objects = eng::TraceFields::array();
+    world.forEachObject([&](eng::GameObject& o) {
+        if (o.destroyed()) return;
+        const eng::Vec3 p = o.position();
+        eng::TraceFields e;
+        e["name"] = o.name;
+        e["tag"] = o.tag;
+        e["x"] = p.x;
+        e["y"] = p.y;
+        e["z"] = p.z;
+        e["active"] = o.activeInHierarchy();
+        if (o.ui && o.ui->text) e["text"] = o.ui->text->text;
+        objects.push_back(std::move(e));
+    });
+    out["objects"] = std::move(objects);
+    return out;
+}
+
+} // namespace app

@@ -1,0 +1,11 @@
+#pragma once
+#include "platform/core/trace.h"
+
+namespace eng {
+class World;
+}
+
+namespace app {
+// The `state` trace event: the two records, the time scale and every object.
+eng::TraceFields stateOf(eng::World& world);
+} // namespace app

@@ -1,0 +1,38 @@
+#include "game/flow/game_manager.h"
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace game {
+
+GameManager* GameManager::control = nullptr;
+
+GameManager::~GameManager() {
+    if (control == this) control = nullptr;
+}
+
+void GameManager::fields(eng::FieldVisitor& f) {
+    f("player", player);
+    f("AreaStart", AreaStart)("BonusStart", BonusStart)("MsgGameOver", MsgGameOver);
+    f("AreaClear", AreaClear)("GameClear", GameClear)("AreaIntro", AreaIntro);
+    f("AreaIntroImage", AreaIntroImage);
+}
+
+void GameManager::created() {
+    if (control && control != this) {
+        world().destroy(object());
+        return;
+    }
+    control = this;
+}
+
+void GameManager::start() {
+    if (control != this) return;
+    buildLevel();
+}
+
+void GameManager::startAreaSequence() {
+    // The area start sequence arrives with live play; until then the level stands still.
+}
+
+} // namespace game

@@ -1,0 +1,52 @@
+#include "game/record/settings.h"
+
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/store/prefs.h"
+
+namespace game {
+
+Settings* Settings::control = nullptr;
+std::optional<LevelWarp> Settings::warp;
+
+bool hasSavedProgress(const eng::Prefs& prefs) {
+    return prefs.getInt(keys::Area) != 1 || prefs.getInt(keys::Level) != 1 ||
+           prefs.getInt(keys::Flame) != 0;
+}
+
+Settings::~Settings() {
+    if (control == this) control = nullptr;
+}
+
+void Settings::fields(eng::FieldVisitor& f) {
+    // The scene may set the constructor defaults; nothing else is data.
+    f("dificultLevel", dificultLevel)("WorldEndY", WorldEndY)("GridLines", GridLines);
+    f("WorldBeginX", WorldBeginX)("WorldBeginY", WorldBeginY)("playersCount", playersCount);
+}
+
+void Settings::created() {
+    world().setTargetFrameRate(60);
+    if (control && control != this) {
+        duplicate_ = true;
+        world().destroy(object());
+        return;
+    }
+    control = this;
+    object().setPersistent(true);
+    IsSoundEnable = true;
+}
+
+void Settings::start() {
+    if (duplicate_ || control != this) return;
+    eng::Prefs& prefs = world().prefs();
+    Area = prefs.getInt(keys::Area);
+    Level = prefs.getInt(keys::Level);
+    if (warp) {
+        Area = warp->area;
+        Level = warp->level;
+        isRunningBonusStage = warp->bonus;
+        warp.reset();
+    }
+}
+
+} // namespace game

@@ -1,0 +1,85 @@
+#pragma once
+// The record of one play-through: area, level, lives, score, the level's entry and the phase
+// flags. It lives on the object "Settings" of the play scene and survives scene loads; a copy that
+// a later load brings destroys itself.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/core/behaviour.h"
+
+namespace eng {
+class Prefs;
+}
+
+namespace game {
+
+// The eight keys of the preference store.
+namespace keys {
+inline constexpr const char* Area = "Area";
+inline constexpr const char* Level = "Level";
+inline constexpr const char* Bomb = "Bomb";
+inline constexpr const char* Flame = "Flame";
+inline constexpr const char* HighScores = "HighScores";
+inline constexpr const char* IsSoundOn = "IsSoundOn";
+inline constexpr const char* IsJoystick = "IsJoystick";
+inline constexpr const char* JoystickSize = "JoystickSize";
+} // namespace keys
+
+// Saved progress: the stored area or level is not 1, or the stored flame range is not 0.
+bool hasSavedProgress(const eng::Prefs& prefs);
+
+// A QA aid: the level to play instead of the stored one, applied right after the record's
+// first-frame load and before the level is built.
+struct LevelWarp {
+    int area = 1;
+    int level = 1;
+    bool bonus = false;
+};
+
+class Settings : public eng::Behaviour {
+  public:
+    static Settings* control;
+    static std::optional<LevelWarp> warp;
+
+    ~Settings() override;
+    void created() override;
+    void start() override;
+    void fields(eng::FieldVisitor& f) override;
+
+    void Rate() {}
+    void MoreExam() {}
+
+    bool IsSoundEnable = true;
+    int Area = 1;
+    int Level = 1;
+    bool isNextBonusStage = false;
+    bool isRunningBonusStage = false;
+    int bonusEnemiesKilled = 0;
+    bool showAreaIntro = true;
+    float LevelTime = 0;
+    int Lives = 3;
+    int Scores = 0;
+    int preScores = 0;
+    float bonusCount = 0;
+    int dificultLevel = 25;
+    int WorldEndX = 0;
+    int WorldEndY = -6;
+    int GridColumns = 13;
+    int GridLines = 11;
+    float WorldBeginX = -6;
+    float WorldBeginY = 4;
+    bool canMove = false;
+    int playersCount = 1;
+    int brickCounts = 0;
+    std::vector<std::string> enemies;
+    int enemiesCount = 0;
+    std::vector<std::string> powerUps;
+    int tiles = 0;
+    bool isGameStart = false;
+
+  private:
+    bool duplicate_ = false;
+};
+
+} // namespace game
