@@ -10,7 +10,7 @@ SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev \
-	nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+	nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
 
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
