@@ -30,7 +30,7 @@ OBJECT_KEYS = {
     "animator", "colliders", "body", "audio", "camera", "behaviours", "children", "template", "ui",
     "image", "text", "button", "toggle", "slider", "outline", "joystick",
 }
-SPRITE_KEYS = {"sprite", "color", "order"}
+SPRITE_KEYS = {"sprite", "color", "order", "flipX", "visible"}
 ANIMATOR_KEYS = {"enabled", "default", "clips", "states"}
 CLIP_KEYS = {"frames", "fps", "loop"}
 COLLIDER_KEYS = {"shape", "radius", "size", "offset", "trigger", "enabled"}
@@ -314,7 +314,7 @@ class Content:
         for key in col:
             if key not in COLLIDER_KEYS:
                 rep.error(where, f"unknown key {key!r}")
-        shape = col.get("shape")
+        shape = col.get("shape", "box")
         if shape == "box":
             size = col.get("size")
             if not (isinstance(size, list) and len(size) == 2 and all(isinstance(v, (int, float)) for v in size)):
