@@ -30,9 +30,15 @@ def parse(path):
 
     for lineno, raw in enumerate(open(path, encoding="utf-8"), 1):
         line = raw.rstrip("\n")
-        stripped = line.split("#", 1)[0].rstrip() if mode != "frame" else line.rstrip()
-        if mode == "frame" and stripped.startswith("#"):
+        # A comment is a line whose first word starts with '#' ("# ..."), or text after
+        # " #" that is not a colour.
+        stripped = line.rstrip()
+        if stripped.lstrip().startswith("# ") or stripped.strip() == "#":
             continue
+        if mode != "frame" and " #" in stripped:
+            head, _, tail = stripped.partition(" #")
+            if not (mode == "palette" and len(head.split()) == 1):
+                stripped = head.rstrip()
         if not stripped.strip():
             if mode == "frame":
                 close()
