@@ -12,6 +12,11 @@
 
 namespace game {
 
+// Each module lists its own behaviours as they grow.
+void registerAudioBehaviours();
+void registerFlowBehaviours();
+void registerUiBehaviours();
+
 void registerBehaviours() {
     auto& r = eng::BehaviourRegistry::instance();
     r.add<Settings>("Settings");
@@ -31,6 +36,9 @@ void registerBehaviours() {
     r.add<TileDestroyable>("TileDestroyable");
     r.add<PowerUp>("PowerUp");
     r.add<NewDoor>("NewDoor");
+    registerAudioBehaviours();
+    registerFlowBehaviours();
+    registerUiBehaviours();
 }
 
 } // namespace game

@@ -10,6 +10,9 @@ class NewBomb : public eng::Behaviour {
         f("bombTime", bombTime)("explosionMidle", explosionMidle)("explosionRadio", explosionRadio);
         f("explosionRadioEdge", explosionRadioEdge);
     }
+    // Explodes the bomb once: the cross of flames, then the bomb goes.
+    void Explode();
+
     float bombTime = 2.5f;
     eng::TemplateRef explosionMidle, explosionRadio, explosionRadioEdge;
     bool hasExploded = false;

@@ -31,8 +31,4 @@ void GameManager::start() {
     buildLevel();
 }
 
-void GameManager::startAreaSequence() {
-    // The area start sequence arrives with live play; until then the level stands still.
-}
-
 } // namespace game

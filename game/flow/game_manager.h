@@ -28,12 +28,23 @@ class GameManager : public eng::Behaviour {
     // The level build, in its fixed order (game/level/build.cpp).
     void buildLevel();
 
+    // Bombs (game/bombs): a bomb under the current player from "Prefabs/BombNew"; the flame
+    // check that clears the chain counter once the last flame of a blast has gone.
+    void putBomb();
+    void checkExplosion();
+
+    // The area start sequence and the music (game/flow/area_start.cpp).
+    void playMusic();
+    void stopMusic();
+
   private:
     void createLevel();
     void createUser();
     void buildNormal();
     void buildBonus();
     void startAreaSequence();
+    eng::Routine showAreaStart();
+    eng::Routine delayCheckExplosion();
 };
 
 } // namespace game

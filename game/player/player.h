@@ -16,6 +16,13 @@ class Player : public eng::Behaviour {
   public:
     void fields(eng::FieldVisitor& f) override { f("bomb", bomb); }
 
+    // Lays a bomb on the player's rounded cell (game/bombs).
+    void putBomb();
+    // Sets off the first lying bomb (the detonator).
+    void fireBomb();
+    // Every walk and idle parameter off.
+    void resetAnim();
+
     eng::TemplateRef bomb;
     bool canCreateBomb = true;
     bool canFireBomb = true;

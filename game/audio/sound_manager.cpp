@@ -1,0 +1,86 @@
+#include "game/audio/sound_manager.h"
+
+#include <string_view>
+#include <unordered_map>
+
+#include "platform/audio/audio.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
+namespace game {
+
+SoundManager* SoundManager::control = nullptr;
+
+namespace {
+
+// The bank's names, in declared order, with the field that holds each source.
+using Field = eng::Handle SoundManager::*;
+const std::pair<const char*, Field> kBank[] = {
+    {"NewAreaIntro", &SoundManager::NewAreaIntro},
+    {"AreaStart", &SoundManager::AreaStart},
+    {"AreaClear", &SoundManager::AreaClear},
+    {"Area135Music", &SoundManager::Area135Music},
+    {"Area24Music", &SoundManager::Area24Music},
+    {"Area6Music", &SoundManager::Area6Music},
+    {"BonusStageMusic", &SoundManager::BonusStageMusic},
+    {"Die", &SoundManager::Die},
+    {"Pop", &SoundManager::Pop},
+    {"LifeLost", &SoundManager::LifeLost},
+    {"GameOver", &SoundManager::GameOver},
+    {"PutBomb", &SoundManager::PutBomb},
+    {"Explosion", &SoundManager::Explosion},
+    {"GetPowerUps", &SoundManager::GetPowerUps},
+    {"PowerUpsMusic", &SoundManager::PowerUpsMusic},
+    {"Pause", &SoundManager::Pause},
+    {"Ending", &SoundManager::Ending},
+};
+
+// One hash lookup and one string comparison per request.
+const std::unordered_map<std::string_view, Field>& bankIndex() {
+    static const auto index = [] {
+        std::unordered_map<std::string_view, Field> m;
+        for (auto& [name, field] : kBank) m.emplace(name, field);
+        return m;
+    }();
+    return index;
+}
+
+} // namespace
+
+SoundManager::~SoundManager() {
+    if (control == this) control = nullptr;
+}
+
+void SoundManager::fields(eng::FieldVisitor& f) {
+    for (auto& [name, field] : kBank) f(name, this->*field);
+}
+
+void SoundManager::created() {
+    if (control && control != this) {
+        world().destroy(object());
+        return;
+    }
+    control = this;
+}
+
+eng::GameObject* SoundManager::source(const std::string& sound) const {
+    const auto& index = bankIndex();
+    auto it = index.find(sound);
+    if (it == index.end()) return nullptr;
+    return (this->*(it->second)).get();
+}
+
+void SoundManager::PlaySound(const std::string& sound) {
+    if (eng::GameObject* s = source(sound)) world().audio().play(*s);
+}
+
+void SoundManager::StopSound(const std::string& sound) {
+    if (eng::GameObject* s = source(sound)) world().audio().stop(*s);
+}
+
+bool SoundManager::IsPlaying(const std::string& sound) const {
+    const eng::GameObject* s = source(sound);
+    return s && world().audio().isPlaying(*s);
+}
+
+} // namespace game

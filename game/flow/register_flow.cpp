@@ -1,0 +1,7 @@
+#include "platform/core/templates.h"
+
+namespace game {
+
+void registerFlowBehaviours() {}
+
+} // namespace game

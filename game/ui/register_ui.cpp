@@ -1,0 +1,7 @@
+#include "platform/core/templates.h"
+
+namespace game {
+
+void registerUiBehaviours() {}
+
+} // namespace game
