@@ -107,8 +107,10 @@ class JsonFieldReader : public FieldVisitor {
         : fields_(fields), world_(world), refs_(refs) {}
 
     void field(const char* name, bool& v) override {
-        if (auto* j = take(name))
-            v = expect(j->is_boolean(), name, "true or false"), j->get<bool>();
+        if (auto* j = take(name)) {
+            expect(j->is_boolean(), name, "true or false");
+            v = j->get<bool>();
+        }
     }
     void field(const char* name, int& v) override {
         if (auto* j = take(name)) {
