@@ -211,6 +211,7 @@ int run(const Options& options, eng::Backend& backend) {
                 last = now;
                 if (frames == 0) dt = 1.0 / 60;
             }
+            world.setScreen(backend.screen());
             world.frame(static_cast<float>(dt), events);
             // Without a window nothing is drawn unless a screenshot asks for it.
             if (!backend.headless()) {

@@ -9,6 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/core/backend.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
@@ -98,6 +99,10 @@ class World {
     int targetFrameRate() const { return targetFrameRate_; }
     void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
     bool inPhysicsStep() const { return inPhysicsStep_; }
+
+    // The screen the game shows on (size, density, platform), kept current by the app.
+    const ScreenInfo& screen() const { return screen_; }
+    void setScreen(const ScreenInfo& s) { screen_ = s; }
 
     // --- routines and scheduled operations ---
     void startRoutine(GameObject& owner, Routine routine);
@@ -219,6 +224,7 @@ class World {
     uint64_t frameCount_ = 0;
     int targetFrameRate_ = 60;
     bool inPhysicsStep_ = false;
+    ScreenInfo screen_;
 };
 
 template <typename F> void World::forEachObject(F&& f) const {
