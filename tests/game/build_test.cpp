@@ -127,14 +127,16 @@ TEST(Build, GroundCoversEveryCellButThePillars) {
 }
 
 TEST(Build, EnemyNamesCountEveryRosterPosition) {
-    GameWorld a;
-    a.play(1, 2); // BalloonPink x3, WormBlue
-    EXPECT_TRUE(a.world->find("WormBlue3"));
-    GameWorld b;
-    b.play(3, 4); // BatBlue first, then BalloonPink twice
-    EXPECT_TRUE(b.world->find("BatBlue0"));
-    EXPECT_TRUE(b.world->find("BalloonPink1"));
-    EXPECT_TRUE(b.world->find("BalloonPink2"));
+    {
+        GameWorld g;
+        g.play(1, 2); // BalloonPink x3, WormBlue
+        EXPECT_TRUE(g.world->find("WormBlue3"));
+    }
+    GameWorld g;
+    g.play(3, 4); // BatBlue first, then BalloonPink twice
+    EXPECT_TRUE(g.world->find("BatBlue0"));
+    EXPECT_TRUE(g.world->find("BalloonPink1"));
+    EXPECT_TRUE(g.world->find("BalloonPink2"));
 }
 
 TEST(Build, BonusStageInAreaFourUsesTheFirstAreasGroundAndTenBalloons) {

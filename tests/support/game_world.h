@@ -13,6 +13,7 @@
 
 namespace testing_support {
 
+// The game's singletons are process-wide, as on a device: keep one GameWorld alive at a time.
 struct GameWorld {
     eng::Prefs prefs;
     std::unique_ptr<eng::World> world;
