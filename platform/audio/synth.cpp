@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxSeconds = 60.0;  // no sound of the game comes near this
-constexpr int kControlBlock = 32;     // pitch, duty and arpeggio are updated this often
+constexpr int kControlBlock = 64;     // pitch, duty, arpeggio and envelope move this often
 constexpr double kMinAttack = 0.001;  // a note never starts with a step...
 constexpr double kMinRelease = 0.004; // ...nor stops with one
 constexpr float kLimiterKnee = 0.75f; // the mix is untouched up to here
@@ -338,8 +338,7 @@ class Parser {
         int pitch = head == "x" ? v.hit : noteNumber(head);
         if (pitch < 0)
             fail(line_, quoted(tok) + " is not a note, hit, rest or hold (C4, F#3, x, -, .)");
-        if (head != "x") pitch += v.transpose;
-        v.notes.push_back({v.steps, length, pitch});
+        v.notes.push_back({v.steps, length, pitch + v.transpose});
         holding_ = true;
         v.steps += length;
     }
