@@ -86,6 +86,8 @@ Behaviour& GameObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
     Behaviour& b = *behaviours_.back();
     b.created();
     if (!destroyPending_ && activeInHierarchy() && b.isEnabled()) b.enabled();
+    // An object that has started already starts its new behaviour at the next start pass.
+    world_->queueStart(*this);
     return b;
 }
 

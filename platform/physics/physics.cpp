@@ -118,6 +118,7 @@ void Physics::rebuild() {
     world_.forEachObject([&](GameObject& o) {
         if (o.colliders.empty() || o.destroyed()) return;
         for (Collider& c : o.colliders) {
+            if (c.id == 0) c.id = nextColliderId(); // added in code
             const Shape s = shapeOf(o, c);
             const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
             Entry e{&o, &c, s.c.x - h.x, s.c.y - h.y, s.c.x + h.x, s.c.y + h.y};
@@ -155,6 +156,34 @@ void Physics::rebuild() {
     markStamp_ = 0;
 }
 
+bool Physics::upToDate() const {
+    if (dirty_) return false;
+    size_t i = 0;
+    bool same = true;
+    world_.forEachObject([&](GameObject& o) {
+        if (!same || o.colliders.empty() || o.destroyed()) return;
+        for (Collider& c : o.colliders) {
+            if (i >= entries_.size() || c.id == 0) {
+                same = false;
+                return;
+            }
+            const Entry& e = entries_[i++];
+            const Shape s = shapeOf(o, c);
+            const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+            if (e.object != &o || e.collider != &c || e.minX != s.c.x - h.x ||
+                e.minY != s.c.y - h.y || e.maxX != s.c.x + h.x || e.maxY != s.c.y + h.y) {
+                same = false;
+                return;
+            }
+        }
+    });
+    return same && i == entries_.size();
+}
+
+void Physics::refresh() {
+    if (!upToDate()) rebuild();
+}
+
 void Physics::gather(float minX, float minY, float maxX, float maxY,
                      std::vector<const Entry*>& out) {
     out.clear();
@@ -178,6 +207,7 @@ void Physics::gather(float minX, float minY, float maxX, float maxY,
 }
 
 std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
+    refresh();
     std::vector<Hit> hits;
     const float n = direction.length();
     const Vec2 d = n > 0 ? direction * (1.0f / n) : Vec2{};
@@ -223,7 +253,7 @@ void Physics::step(float dt) {
             o.setPosition({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
         }
     });
-    if (dirty_) rebuild();
+    refresh();
 
     // Overlaps of every pair with a contact-only side.
     std::unordered_map<uint64_t, Contact> now;
@@ -255,12 +285,13 @@ void Physics::step(float dt) {
     for (uint64_t k : ended) endedContacts.push_back(contacts_[k]);
     contacts_ = std::move(now);
 
+    // A side that is being destroyed is not told, as when the contact ends at its destroy.
     for (const Contact& c : endedContacts) {
         GameObject* a = c.a.get();
         GameObject* b = c.b.get();
         if (a && b) {
-            sendEnd(*a, *b);
-            if ((b = c.b.get()) && (a = c.a.get())) sendEnd(*b, *a);
+            if (!a->destroyed()) sendEnd(*a, *b);
+            if ((b = c.b.get()) && (a = c.a.get()) && !b->destroyed()) sendEnd(*b, *a);
         }
     }
     for (uint64_t k : begun) {

@@ -76,6 +76,10 @@ class Physics {
     };
 
     void rebuild();
+    // Rebuilds the grid when any shape moved, changed or came or went since the last build,
+    // however it happened (game code may set positions or add colliders directly).
+    void refresh();
+    bool upToDate() const;
     void gather(float minX, float minY, float maxX, float maxY, std::vector<const Entry*>& out);
     bool live(const Entry& e) const;
 

@@ -169,3 +169,20 @@ TEST(Frame, OneFrameRunsStartsStepsUpdatesRoutinesScheduledAndDestroysInThatOrde
 }
 
 } // namespace
+
+namespace {
+
+TEST(LateBehaviours, ABehaviourAddedToARunningObjectStartsAndRuns) {
+    eng::World world{options()};
+    GameObject& o = world.create("Veteran");
+    o.add<Probe>().label = "old";
+    runFrames(world, 3);
+    journal().clear();
+    o.add<Probe>().label = "new";
+    world.frame(bgtest::kFrame);
+    // (Its label is set after created and enabled, which still name the object.)
+    EXPECT_EQ(journal(), (Log{"Veteran.created", "Veteran.enabled", "new.start", "old.fixed",
+                              "new.fixed", "old.update", "new.update"}));
+}
+
+} // namespace

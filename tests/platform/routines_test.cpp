@@ -1,0 +1,175 @@
+// Timed routines (coroutines waiting in scaled seconds) and scheduled operations.
+#include <gtest/gtest.h>
+
+#include "test_support.h"
+
+using namespace bgtest;
+using eng::GameObject;
+using eng::Routine;
+using Log = std::vector<std::string>;
+
+namespace {
+
+Routine waitThenSet(float seconds, bool* done) {
+    co_await eng::wait(seconds);
+    *done = true;
+}
+
+Routine tick(float every, int* count) {
+    for (;;) {
+        co_await eng::wait(every);
+        ++*count;
+    }
+}
+
+Routine inner(Log* log, eng::World* w) {
+    log->push_back("inner begins " + std::to_string(w->frameCount()));
+    co_await eng::wait(0.1f);
+    log->push_back("inner waited " + std::to_string(w->frameCount()));
+    co_await eng::wait(0.1f);
+}
+
+Routine outer(Log* log, eng::World* w) {
+    log->push_back("outer begins " + std::to_string(w->frameCount()));
+    co_await inner(log, w);
+    log->push_back("outer resumes " + std::to_string(w->frameCount()));
+    co_await eng::wait(0.05f);
+    log->push_back("outer ends " + std::to_string(w->frameCount()));
+}
+
+struct WaitCase {
+    float seconds;
+    float timeScale;
+    int frames; // frames until the routine resumes
+};
+
+class RoutineWait : public ::testing::TestWithParam<WaitCase> {};
+
+TEST_P(RoutineWait, ResumesAfterTheWaitInScaledSeconds) {
+    eng::World world{options()};
+    world.setTimeScale(GetParam().timeScale);
+    GameObject& o = world.create("Owner");
+    bool done = false;
+    o.add<Hooks>().startRoutine(waitThenSet(GetParam().seconds, &done));
+    runFrames(world, GetParam().frames - 1);
+    EXPECT_FALSE(done);
+    world.frame(kFrame);
+    EXPECT_TRUE(done);
+    world.frame(kFrame);
+    EXPECT_EQ(world.routineCount(), 0u); // a finished routine is dropped
+}
+
+INSTANTIATE_TEST_SUITE_P(Routines, RoutineWait,
+                         ::testing::Values(WaitCase{0.5f, 1, 30}, WaitCase{0.5f, 0.5f, 60},
+                                           WaitCase{0.5f, 2, 15}, WaitCase{0, 1, 1},
+                                           WaitCase{1.0f / 60, 1, 1}));
+
+TEST(Routines, NoWaitAdvancesAtTimeScaleZero) {
+    eng::World world{options()};
+    GameObject& o = world.create("Owner");
+    bool done = false;
+    o.add<Hooks>().startRoutine(waitThenSet(0.1f, &done));
+    world.setTimeScale(0);
+    runFrames(world, 600);
+    EXPECT_FALSE(done);
+    world.setTimeScale(1);
+    runFrames(world, 6);
+    EXPECT_TRUE(done);
+}
+
+TEST(Routines, ARoutineRunsToItsFirstWaitAtOnceAndAwaitsANestedOneToItsEnd) {
+    eng::World world{options()};
+    GameObject& o = world.create("Owner");
+    Log log;
+    o.add<Hooks>().startRoutine(outer(&log, &world));
+    EXPECT_EQ(log, (Log{"outer begins 0", "inner begins 0"}));
+    runFrames(world, 30);
+    // 0.1 s is frame 6; the inner routine's second wait ends at frame 12, and the outer one
+    // carries on in the same pass; its own 0.05 s wait ends at frame 15.
+    EXPECT_EQ(log, (Log{"outer begins 0", "inner begins 0", "inner waited 6", "outer resumes 12",
+                        "outer ends 15"}));
+}
+
+TEST(Routines, ARoutineEndsWhenItsOwnerIsDestroyed) {
+    eng::World world{options()};
+    GameObject& o = world.create("Owner");
+    int ticks = 0;
+    o.add<Hooks>().startRoutine(tick(0.1f, &ticks));
+    runFrames(world, 30);
+    EXPECT_EQ(ticks, 5);
+    world.destroy(o);
+    runFrames(world, 30);
+    EXPECT_EQ(ticks, 5);
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+TEST(Routines, ARoutineSuspendedInsideANestedOneEndsWithItsOwner) {
+    eng::World world{options()};
+    GameObject& o = world.create("Owner");
+    Log log;
+    o.add<Hooks>().startRoutine(outer(&log, &world));
+    runFrames(world, 8); // inside the inner routine's second wait
+    world.destroy(o);
+    runFrames(world, 30);
+    EXPECT_EQ(log, (Log{"outer begins 0", "inner begins 0", "inner waited 6"}));
+    EXPECT_EQ(world.routineCount(), 0u);
+}
+
+TEST(Routines, ARoutineEndsWhenItsOwnerIsDeactivatedAndDoesNotComeBack) {
+    eng::World world{options()};
+    GameObject& parent = world.create("Parent");
+    GameObject& o = world.create("Owner", &parent);
+    int ticks = 0;
+    o.add<Hooks>().startRoutine(tick(0.1f, &ticks));
+    runFrames(world, 12);
+    EXPECT_EQ(ticks, 2);
+    parent.setActive(false); // inactive through its parent
+    runFrames(world, 12);
+    parent.setActive(true);
+    runFrames(world, 30);
+    EXPECT_EQ(ticks, 2);
+}
+
+TEST(Scheduled, AnOperationRunsOnceAfterItsDelayInScaledSeconds) {
+    eng::World world{options()};
+    world.setTimeScale(0.5f);
+    GameObject& o = world.create("Owner");
+    int runs = 0;
+    o.add<Hooks>().schedule("ring", 0.25f, [&] { ++runs; }); // 0.5 s of real time
+    runFrames(world, 29);
+    EXPECT_EQ(runs, 0);
+    world.frame(kFrame);
+    EXPECT_EQ(runs, 1);
+    runFrames(world, 60);
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(Scheduled, OperationsDueTogetherRunInTheOrderTheyWereScheduled) {
+    eng::World world{options()};
+    auto& a = world.create("A").add<Hooks>();
+    auto& b = world.create("B").add<Hooks>();
+    Log log;
+    b.schedule("late", 0.2f, [&] { log.push_back("late"); });
+    a.schedule("first", 0.1f, [&] { log.push_back("first"); });
+    b.schedule("second", 0.1f, [&] { log.push_back("second"); });
+    a.schedule("third", 0.1f, [&] { log.push_back("third"); });
+    runFrames(world, 12);
+    EXPECT_EQ(log, (Log{"first", "second", "third", "late"}));
+}
+
+TEST(Scheduled, AnOperationOfADestroyedOwnerNeverRuns) {
+    eng::World world{options()};
+    GameObject& o = world.create("Owner");
+    GameObject& killer = world.create("Killer");
+    int runs = 0;
+    o.add<Hooks>().schedule("ring", 0.1f, [&] { ++runs; });
+    // Destroyed in the very frame the operation falls due.
+    auto& k = killer.add<Hooks>();
+    k.onUpdate = [&] {
+        if (world.frameCount() == 6) world.destroy(o);
+    };
+    runFrames(world, 30);
+    EXPECT_EQ(runs, 0);
+}
+
+} // namespace
