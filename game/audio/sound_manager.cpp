@@ -1,5 +1,7 @@
 #include "game/audio/sound_manager.h"
 
+#include "game/record/singleton.h"
+
 #include <string_view>
 #include <unordered_map>
 
@@ -56,11 +58,7 @@ void SoundManager::fields(eng::FieldVisitor& f) {
 }
 
 void SoundManager::created() {
-    if (control && control != this) {
-        world().destroy(object());
-        return;
-    }
-    control = this;
+    becomeControl(control, *this, false);
 }
 
 eng::GameObject* SoundManager::source(const std::string& sound) const {

@@ -1,5 +1,7 @@
 #include "game/flow/game_manager.h"
 
+#include "game/record/singleton.h"
+
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -19,11 +21,7 @@ void GameManager::fields(eng::FieldVisitor& f) {
 }
 
 void GameManager::created() {
-    if (control && control != this) {
-        world().destroy(object());
-        return;
-    }
-    control = this;
+    becomeControl(control, *this, false);
 }
 
 void GameManager::start() {

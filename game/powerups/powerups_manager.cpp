@@ -1,5 +1,7 @@
 #include "game/powerups/powerups_manager.h"
 
+#include "game/record/singleton.h"
+
 #include <algorithm>
 
 #include "game/record/settings.h"
@@ -16,13 +18,7 @@ PowerUpsManager::~PowerUpsManager() {
 }
 
 void PowerUpsManager::created() {
-    if (control && control != this) {
-        duplicate_ = true;
-        world().destroy(object());
-        return;
-    }
-    control = this;
-    object().setPersistent(true);
+    duplicate_ = !becomeControl(control, *this, true);
 }
 
 void PowerUpsManager::start() {

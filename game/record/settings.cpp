@@ -1,5 +1,7 @@
 #include "game/record/settings.h"
 
+#include "game/record/singleton.h"
+
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/store/prefs.h"
@@ -26,13 +28,10 @@ void Settings::fields(eng::FieldVisitor& f) {
 
 void Settings::created() {
     world().setTargetFrameRate(60);
-    if (control && control != this) {
+    if (!becomeControl(control, *this, true)) {
         duplicate_ = true;
-        world().destroy(object());
         return;
     }
-    control = this;
-    object().setPersistent(true);
     IsSoundEnable = true;
 }
 
