@@ -339,12 +339,26 @@ void World::runDestroys() {
 }
 
 void World::loadSceneNow(const std::string& name) {
+    // Read and check the new scene first: a bad one leaves the current scene as it is.
+    const std::string path = "Scenes/" + name;
+    const std::string file = resources_.fileFor(path, ".json").string();
+    nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
+    auto objs = root.find("objects");
+    if (objs == root.end() || !objs->is_array())
+        throw ContentError(path, file, "a scene needs an \"objects\" array");
+    auto scene = std::make_shared<Template>();
+    scene->path = path;
+    scene->file = file;
+    scene->root.name = name;
+    for (auto& node : *objs)
+        scene->root.children.push_back(templates_->compile(node, path, file, "GameObject"));
+
     // The old scene's objects go; the persistent ones (and their children) stay.
     std::vector<Handle> leaving;
     forEachObject([&](GameObject& o) {
-        const GameObject* root = &o;
-        while (root->parent()) root = root->parent();
-        if (!root->persistent_) {
+        const GameObject* top = &o;
+        while (top->parent()) top = top->parent();
+        if (!top->persistent_) {
             o.destroyPending_ = true;
             leaving.push_back(o.handle());
         }
@@ -364,39 +378,6 @@ void World::loadSceneNow(const std::string& name) {
 
     sceneName_ = name;
     trace("scene", {{"name", name}});
-    const std::string path = "Scenes/" + name;
-    const std::string file = resources_.fileFor(path, ".json").string();
-    nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
-    auto objs = root.find("objects");
-    if (objs == root.end() || !objs->is_array())
-        throw ContentError(path, file, "a scene needs an \"objects\" array");
-    auto scene = std::make_shared<Template>();
-    scene->path = path;
-    scene->file = file;
-    scene->root.name = name;
-    // An entry {"include": "Scenes/Part"} places the objects of another file there, so that
-    // parts of a scene (the HUD, the banners) keep files of their own.
-    auto addObjects = [&](auto& self, const nlohmann::json& list, const std::string& from,
-                          const std::string& fromFile, int depth) -> void {
-        for (auto& node : list) {
-            if (node.is_object() && node.contains("include")) {
-                const auto& inc = node["include"];
-                if (!inc.is_string() || node.size() != 1 || depth > 8)
-                    throw ContentError(from, fromFile, "an include is {\"include\": \"PATH\"}");
-                const std::string part = inc.get<std::string>();
-                const std::string partFile = resources_.fileFor(part, ".json").string();
-                nlohmann::json partRoot =
-                    parseContentJson(resources_.readText(part, ".json"), part, partFile);
-                auto partObjs = partRoot.find("objects");
-                if (partObjs == partRoot.end() || !partObjs->is_array())
-                    throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
-                self(self, *partObjs, part, partFile, depth + 1);
-                continue;
-            }
-            scene->root.children.push_back(templates_->compile(node, from, fromFile, "GameObject"));
-        }
-    };
-    addObjects(addObjects, *objs, path, file, 0);
     spawnScene(*scene);
 }
 

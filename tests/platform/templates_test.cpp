@@ -1,0 +1,178 @@
+// Templates by resource path, their errors, and scenes (now, at the end of the frame, and in the
+// background).
+#include <gtest/gtest.h>
+
+#include "platform/core/templates.h"
+#include "test_support.h"
+
+using namespace bgtest;
+using eng::GameObject;
+using eng::Vec3;
+using Log = std::vector<std::string>;
+
+namespace {
+
+class Templates : public ::testing::Test {
+  protected:
+    eng::World world{options()};
+};
+
+TEST_F(Templates, ATemplateSpawnsAsAnObjectTreeAtTheSpawnPoint) {
+    GameObject& crate = world.spawn("Prefabs/Crate", {4, 5, 0});
+    EXPECT_EQ(crate.name, "Crate"); // the file's stem
+    EXPECT_EQ(crate.tag, "Crate");
+    EXPECT_EQ(crate.templatePath, "Prefabs/Crate");
+    EXPECT_EQ(crate.position(), Vec3(4, 5, 1)); // the template's own offset added
+    ASSERT_EQ(crate.colliders.size(), 1u);
+    EXPECT_NE(crate.colliders[0].id, 0u);
+    GameObject* lid = crate.findChild("Lid");
+    ASSERT_NE(lid, nullptr);
+    EXPECT_EQ(lid->position(), Vec3(4, 5.5f, 1));
+    EXPECT_NE(lid->get<Probe>(), nullptr);
+    // Loaded once: a second spawn uses the same compiled template.
+    EXPECT_EQ(world.templates().get("Prefabs/Crate"), world.templates().get("Prefabs/Crate"));
+    GameObject& again = world.spawn("Prefabs/Crate", {0, 0, 0}, {}, &crate, "Inner");
+    EXPECT_EQ(again.parent(), &crate);
+    EXPECT_EQ(again.position(), Vec3(4, 5, 2));
+}
+
+TEST_F(Templates, AGivenNameReplacesTheTemplatesBeforeAnyHookRuns) {
+    world.spawn("Prefabs/Early", {0, 0, 0}, {}, nullptr, "Bomb7");
+    EXPECT_EQ(journal(), (Log{"Bomb7.created", "Bomb7.enabled"}));
+    EXPECT_NE(world.find("Bomb7"), nullptr);
+}
+
+struct BadTemplate {
+    const char* path;
+    const char* says;
+};
+
+class TemplateErrors : public ::testing::TestWithParam<BadTemplate> {};
+
+TEST_P(TemplateErrors, ABadTemplateIsAContentErrorNamingThePathAndTheFile) {
+    eng::World world{options()};
+    const BadTemplate& c = GetParam();
+    try {
+        world.spawn(c.path, {0, 0, 0});
+        FAIL() << c.path << " loaded";
+    } catch (const eng::ContentError& e) {
+        const std::string what = e.what();
+        EXPECT_EQ(e.resourcePath(), c.path);
+        EXPECT_EQ(e.file(), fixtures() + "/" + c.path + ".json");
+        EXPECT_NE(what.find(c.path), std::string::npos) << what;
+        EXPECT_NE(what.find(e.file()), std::string::npos) << what;
+        EXPECT_NE(what.find(c.says), std::string::npos) << what;
+    }
+    EXPECT_EQ(world.objectCount(), 0u);
+    EXPECT_TRUE(journal().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Templates, TemplateErrors,
+    ::testing::Values(BadTemplate{"Prefabs/Bad/Missing", "missing"},
+                      BadTemplate{"Prefabs/Bad/Malformed", "malformed JSON"},
+                      BadTemplate{"Prefabs/Bad/UnknownKey", "unknown key \"colour\""},
+                      BadTemplate{"Prefabs/Bad/UnknownType", "unknown behaviour type"},
+                      BadTemplate{"Prefabs/Bad/UnknownField", "unknown field \"sped\""},
+                      BadTemplate{"Prefabs/Bad/WrongFieldType", "\"count\" must be a whole"}));
+
+TEST_F(Templates, ABadSpriteReferenceNamesTheSpriteFile) {
+    try {
+        world.spawn("Prefabs/Bad/MissingSprite", {0, 0, 0});
+        FAIL() << "loaded";
+    } catch (const eng::ContentError& e) {
+        EXPECT_EQ(e.resourcePath(), "Sprites/Test");
+        EXPECT_NE(std::string(e.what()).find("no frame named \"nothing\""), std::string::npos);
+    }
+}
+
+TEST_F(Templates, AResourcePathMayNotClimbOutOfTheContentFolder) {
+    EXPECT_THROW(world.spawn("../fixtures/Prefabs/Crate", {0, 0, 0}), eng::ContentError);
+    EXPECT_THROW(world.spawn("/etc/passwd", {0, 0, 0}), eng::ContentError);
+}
+
+// ---------------------------------------------------------------- scenes
+
+class Scenes : public ::testing::Test {
+  protected:
+    eng::World world{options()};
+};
+
+TEST_F(Scenes, ASceneBuildsItsObjectsAndResolvesReferencesByNameBeforeCreated) {
+    world.loadSceneNow("Yard");
+    EXPECT_EQ(world.sceneName(), "Yard");
+    GameObject* keeper = world.find("Keeper");
+    GameObject* crate = world.find("Crate");
+    ASSERT_TRUE(keeper && crate);
+    auto* p = keeper->get<Probe>();
+    EXPECT_EQ(p->target.get(), crate);
+    EXPECT_TRUE(p->sawTargetAtCreation);
+    EXPECT_EQ(crate->templatePath, "Prefabs/Crate");
+    EXPECT_EQ(crate->position(), Vec3(2, 3, 0)); // a scene's position places the template
+    EXPECT_EQ(world.findWithTag("Light").size(), 1u);
+    // Every creation hook of the scene runs before any enabled hook.
+    const Log created = entries({"created"}), all = entries({"created", "enabled"});
+    EXPECT_EQ(Log(all.begin(), all.begin() + static_cast<long>(created.size())), created);
+    journal().clear();
+    world.frame(kFrame);
+    EXPECT_EQ(entries({"start"}).front(), "Early.start");
+}
+
+TEST_F(Scenes, AMissingOrBadSceneIsAContentErrorAndTheCurrentSceneStays) {
+    world.loadSceneNow("Yard");
+    const size_t count = world.objectCount();
+    try {
+        world.loadSceneNow("Nope");
+        FAIL() << "loaded";
+    } catch (const eng::ContentError& e) {
+        EXPECT_EQ(e.resourcePath(), "Scenes/Nope");
+        EXPECT_EQ(e.file(), fixtures() + "/Scenes/Nope.json");
+    }
+    EXPECT_THROW(world.loadSceneNow("NoObjects"), eng::ContentError);
+    EXPECT_EQ(world.sceneName(), "Yard");
+    EXPECT_EQ(world.objectCount(), count);
+    EXPECT_NE(world.find("Keeper"), nullptr);
+}
+
+TEST_F(Scenes, ABackgroundLoadReportsProgressUpToOneAndThenReplacesTheScene) {
+    world.loadSceneNow("Empty");
+    GameObject& old = world.create("Old");
+    const eng::Handle hOld = old.handle();
+    auto load = world.loadSceneAsync("Yard");
+    ASSERT_TRUE(load);
+    load->allowActivation = false;
+    std::vector<float> seen{load->progress};
+    for (int i = 0; i < 10; ++i) {
+        world.frame(kFrame);
+        seen.push_back(load->progress);
+    }
+    // Held back: loading finishes at 0.9 and the old scene stays.
+    EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    EXPECT_TRUE(hOld);
+    EXPECT_FALSE(load->done);
+    for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
+    EXPECT_TRUE(world.templates().loaded("Prefabs/Pair"));
+    load->allowActivation = true;
+    world.frame(kFrame);
+    EXPECT_FLOAT_EQ(load->progress, 1.0f);
+    EXPECT_TRUE(load->done);
+    EXPECT_FALSE(hOld);
+    EXPECT_EQ(world.sceneName(), "Yard");
+    EXPECT_NE(world.find("Keeper"), nullptr);
+}
+
+TEST_F(Scenes, ASceneChangeIsTracedAndTheOldObjectsGoWithoutContactEvents) {
+    TraceLog trace;
+    auto opts = options();
+    opts.trace = &trace;
+    eng::World traced{opts};
+    traced.loadSceneNow("Yard");
+    traced.loadSceneNow("Empty");
+    const auto scenes = trace.of("scene");
+    ASSERT_EQ(scenes.size(), 2u);
+    EXPECT_EQ(scenes[1]["name"], "Empty");
+    EXPECT_EQ(trace.of("spawn").size(), 5u); // one for each root the scene placed
+    EXPECT_EQ(traced.objectCount(), 0u);
+}
+
+} // namespace
