@@ -47,4 +47,3 @@ BENCHMARK(BM_RenderSoundBank)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();

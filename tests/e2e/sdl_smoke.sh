@@ -35,7 +35,9 @@ run() {
     }
 }
 
-SDL_AUDIODRIVER=dummy run timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
+# The X and GL client libraries keep a few allocations for the life of the process; leak checks
+# belong to the headless runs and the unit tests.
+ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy run timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
     "$bin" --prefs "$work/prefs-window.txt" --script "$work/window.txt"
 run timeout 120 "$bin" --headless --prefs "$work/prefs-headless.txt" --script "$work/headless.txt"
 

@@ -5,6 +5,9 @@ command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
 printf 'frames 20\nscreenshot %s\nquit\n' "$WORK/a11.png" > "$WORK/s1.txt"
 printf 'frames 20\nscreenshot %s\nquit\n' "$WORK/a68.png" > "$WORK/s2.txt"
 export SDL_AUDIODRIVER=dummy
+# The X and GL client libraries keep a few allocations for the life of the process; leak checks
+# belong to the headless runs and the unit tests.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --seed 3 --prefs "$WORK/p.txt" --script "$WORK/s1.txt"
 xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --seed 3 --prefs "$WORK/p2.txt" --warp 6:8 --script "$WORK/s2.txt"
 python3 - "$WORK" "$SRC" <<'PY'
