@@ -9,6 +9,7 @@
 #include <fstream>
 #include <iostream>
 #include <sstream>
+#include <stdexcept>
 
 #include <unistd.h>
 
@@ -29,7 +30,15 @@ bool Prefs::hasKey(const std::string& key) const {
     return values_.count(key) != 0;
 }
 
+namespace {
+bool validKey(const std::string& k);
+}
+
 void Prefs::setInt(const std::string& key, int value) {
+    // A key the file could not give back would make the whole file unreadable next time.
+    if (!validKey(key))
+        throw std::invalid_argument("preference key \"" + key +
+                                    "\" must be letters, digits, '_', '-' or '.'");
     values_[key] = value;
     save();
     if (onWrite) onWrite(key, value);
@@ -80,17 +89,24 @@ void Prefs::load() {
         return;
     }
     // Keep the unreadable file for whoever wants to look at it; start as if it were absent.
-    const std::string bad = path_ + ".bad";
+    // An older set-aside file is kept too: the new one takes the first free name.
+    std::string bad = path_ + ".bad";
+    for (int n = 1; n < 10000 && fs::exists(bad, ec); ++n)
+        bad = path_ + ".bad" + std::to_string(n);
     fs::rename(path_, bad, ec);
-    loadProblem_ = "preferences file " + path_ + " " + problem + "; set aside as " + bad +
-                   (ec ? " (could not move it: " + ec.message() + ")" : "") +
+    // A file that stays where it is is not written over: this run keeps its changes in memory.
+    saveOff_ = static_cast<bool>(ec);
+    loadProblem_ = "preferences file " + path_ + " " + problem +
+                   (ec ? "; could not set it aside as " + bad + " (" + ec.message() +
+                             "), so nothing will be saved this time"
+                       : "; set aside as " + bad) +
                    ", starting with no saved preferences";
     std::cerr << "blastgrid: " << loadProblem_ << '\n';
     values_.clear();
 }
 
 void Prefs::save() const {
-    if (path_.empty()) return;
+    if (path_.empty() || saveOff_) return;
     std::ostringstream out;
     for (auto& [k, v] : values_) out << k << '=' << v << '\n';
     const std::string data = out.str();

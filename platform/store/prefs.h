@@ -28,6 +28,7 @@ class Prefs {
     std::string path_;
     std::map<std::string, int> values_;
     std::string loadProblem_;
+    bool saveOff_ = false; // an unreadable file could not be moved aside
 };
 
 // The folder for the store on this machine (the user's data folder), made if missing.
