@@ -387,8 +387,14 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
     if (anyUi) {
         UiElement u = s.ui ? *s.ui : UiElement{};
         if (auto v = node.find("ui"); v != node.end()) {
-            onlyKeys(*v, {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size"}, w,
+            onlyKeys(*v,
+                     {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale"}, w,
                      "\"ui\"");
+            // The rectangle's scale is the object's own (x and y).
+            if (auto x = v->find("scale"); x != v->end()) {
+                const Vec2 sc = vec2(*x, w, "scale");
+                s.scale = {sc.x, sc.y, s.scale.z};
+            }
             if (auto x = v->find("anchor"); x != v->end())
                 u.anchorMin = u.anchorMax = vec2(*x, w, "anchor");
             if (auto x = v->find("anchorMin"); x != v->end())
