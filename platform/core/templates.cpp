@@ -387,9 +387,8 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
     if (anyUi) {
         UiElement u = s.ui ? *s.ui : UiElement{};
         if (auto v = node.find("ui"); v != node.end()) {
-            onlyKeys(*v,
-                     {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale"}, w,
-                     "\"ui\"");
+            onlyKeys(*v, {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale"},
+                     w, "\"ui\"");
             // The rectangle's scale is the object's own (x and y).
             if (auto x = v->find("scale"); x != v->end()) {
                 const Vec2 sc = vec2(*x, w, "scale");

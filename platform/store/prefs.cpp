@@ -91,8 +91,7 @@ void Prefs::load() {
     // Keep the unreadable file for whoever wants to look at it; start as if it were absent.
     // An older set-aside file is kept too: the new one takes the first free name.
     std::string bad = path_ + ".bad";
-    for (int n = 1; n < 10000 && fs::exists(bad, ec); ++n)
-        bad = path_ + ".bad" + std::to_string(n);
+    for (int n = 1; n < 10000 && fs::exists(bad, ec); ++n) bad = path_ + ".bad" + std::to_string(n);
     fs::rename(path_, bad, ec);
     // A file that stays where it is is not written over: this run keeps its changes in memory.
     saveOff_ = static_cast<bool>(ec);

@@ -54,7 +54,7 @@ TEST_F(Audio, StopStopsAndALoopKeepsPlaying) {
     world->audio().play(hum);
     world->audio().play(blip);
     runFrames(*world, 120);
-    EXPECT_TRUE(world->audio().isPlaying(hum)); // looping in its file
+    EXPECT_TRUE(world->audio().isPlaying(hum));  // looping in its file
     EXPECT_TRUE(world->audio().isPlaying(blip)); // looping by its source
     world->audio().stop(hum);
     EXPECT_FALSE(world->audio().isPlaying(hum));

@@ -90,10 +90,9 @@ TEST_F(Hooks_, AnInactiveObjectStartsWhenActivatedAndHearsEnableAndDisable) {
     o.setActive(false);
     o.setActive(true);
     world.frame(kFrame);
-    EXPECT_EQ(journal(),
-              (Log{"Sleeper.created", "Sleeper.enabled", "Sleeper.start", "Sleeper.fixed",
-                   "Sleeper.update", "Sleeper.disabled", "Sleeper.enabled", "Sleeper.fixed",
-                   "Sleeper.update"}));
+    EXPECT_EQ(journal(), (Log{"Sleeper.created", "Sleeper.enabled", "Sleeper.start",
+                              "Sleeper.fixed", "Sleeper.update", "Sleeper.disabled",
+                              "Sleeper.enabled", "Sleeper.fixed", "Sleeper.update"}));
 }
 
 TEST_F(Hooks_, ADisabledBehaviourGetsNoHooksWhileItsNeighbourDoes) {
@@ -163,8 +162,7 @@ TEST(Frame, OneFrameRunsStartsStepsUpdatesRoutinesScheduledAndDestroysInThatOrde
     h.onFixed = [&] { journal().push_back("fixed"); };
     h.onUpdate = [&] { journal().push_back("update"); };
     runFrames(world, 2); // started at 1/60 s, due at 0.0267: the second frame
-    EXPECT_EQ(journal(),
-              (Log{"start", "update", "fixed", "update", "routine", "scheduled"}));
+    EXPECT_EQ(journal(), (Log{"start", "update", "fixed", "update", "routine", "scheduled"}));
     EXPECT_EQ(world.objectCount(), 0u);
 }
 

@@ -76,14 +76,14 @@ INSTANTIATE_TEST_SUITE_P(
         OverlapCase{"circles overlapping", circle(0.5f, true), {0.99f, 0, 0}, circle(0.5f), true},
         OverlapCase{"circles touching", circle(0.5f, true), {1, 0, 0}, circle(0.5f), false},
         OverlapCase{"circle into a box side", circle(0.4f, true), {0.8f, 0, 0}, box({1, 1}), true},
-        OverlapCase{"circle touching a box side", circle(0.5f, true), {1, 0, 0}, box({1, 1}),
-                    false},
-        OverlapCase{"circle near a box corner", circle(0.5f, true), {0.9f, 0.9f, 0},
-                    box({1, 1}), false},
-        OverlapCase{"two contact-only shapes", box({1, 1}, true), {0.5f, 0, 0}, box({1, 1}, true),
-                    true},
-        OverlapCase{"two solid shapes send nothing", box({1, 1}), {0.5f, 0, 0}, box({1, 1}),
-                    false}));
+        OverlapCase{
+            "circle touching a box side", circle(0.5f, true), {1, 0, 0}, box({1, 1}), false},
+        OverlapCase{
+            "circle near a box corner", circle(0.5f, true), {0.9f, 0.9f, 0}, box({1, 1}), false},
+        OverlapCase{
+            "two contact-only shapes", box({1, 1}, true), {0.5f, 0, 0}, box({1, 1}, true), true},
+        OverlapCase{
+            "two solid shapes send nothing", box({1, 1}), {0.5f, 0, 0}, box({1, 1}), false}));
 
 TEST_F(Contacts, BothSidesHearTheBeginAndTheEnd) {
     GameObject& flame = thing(world, "Flame", {0, 0, 0}, box({0.9f, 0.9f}, true));
@@ -144,13 +144,14 @@ TEST_P(ContactEnds, TheContactEndsAndTheLivingSidesAreTold) {
 
 INSTANTIATE_TEST_SUITE_P(
     Contacts, ContactEnds,
-    ::testing::Values(
-        EndCase{"collider switched off",
-                [](eng::World&, GameObject& f, GameObject&) { f.colliders[0].enabled = false; }},
-        EndCase{"object deactivated",
-                [](eng::World&, GameObject& f, GameObject&) { f.setActive(false); }},
-        EndCase{"object destroyed",
-                [](eng::World& w, GameObject& f, GameObject&) { w.destroy(f); }}));
+    ::testing::Values(EndCase{"collider switched off",
+                              [](eng::World&, GameObject& f, GameObject&) {
+                                  f.colliders[0].enabled = false;
+                              }},
+                      EndCase{"object deactivated",
+                              [](eng::World&, GameObject& f, GameObject&) { f.setActive(false); }},
+                      EndCase{"object destroyed",
+                              [](eng::World& w, GameObject& f, GameObject&) { w.destroy(f); }}));
 
 TEST(ContactsAtDestroy, TheSurvivorReadsTheDyingObjectInTheEndEventWhenEverItDies) {
     // Destroyed before the frame's physics step (the step sees it go) or after it in a frame

@@ -21,8 +21,8 @@ TEST(SpriteSheets, FramesArePixelGridsInThePalettesColours) {
     EXPECT_EQ(a.reference, "Sprites/Test:a");
     ASSERT_EQ(a.image.width, 2);
     ASSERT_EQ(a.image.height, 3);
-    EXPECT_EQ(a.image.pixels, (std::vector<uint32_t>{kBlack, kWhite, kWhite, kBlack, 0xFF000080,
-                                                     0x00000000}));
+    EXPECT_EQ(a.image.pixels,
+              (std::vector<uint32_t>{kBlack, kWhite, kWhite, kBlack, 0xFF000080, 0x00000000}));
     EXPECT_EQ(a.texture.image, nullptr); // the renderer points it at the image
     const eng::SpriteFrame& b = world.sprites().get("Sprites/Test:b");
     EXPECT_EQ(b.image.pixels, std::vector<uint32_t>(6, kWhite));

@@ -188,9 +188,8 @@ TEST_F(Controls, ATapFlipsAToggle) {
     GameObject& t = element(world, "Sound", {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {50, 50}, 1, {}});
     t.ui->toggle = eng::UiToggle{};
     t.ui->toggle->change = "soundChanged";
-    world.addOperation(t, "soundChanged", [&] {
-        log.push_back(t.ui->toggle->isOn ? "on" : "off");
-    });
+    world.addOperation(t, "soundChanged",
+                       [&] { log.push_back(t.ui->toggle->isOn ? "on" : "off"); });
     eng::layoutUi(world);
     for (int i = 0; i < 2; ++i) {
         finger(0, PointerPhase::Down, {25, 25});
@@ -204,8 +203,9 @@ TEST_F(Controls, ATapFlipsAToggle) {
 TEST_F(Controls, ASliderFollowsTheFingerInWholeNumbers) {
     GameObject& s = element(world, "Size", {{0, 0}, {0, 0}, {0, 0}, {100, 100}, {200, 20}, 1, {}});
     s.ui->slider = eng::UiSlider{5, 15, 10, true, "sizeChanged"};
-    world.addOperation(s, "sizeChanged",
-                       [&] { log.push_back(std::to_string(static_cast<int>(s.ui->slider->value))); });
+    world.addOperation(s, "sizeChanged", [&] {
+        log.push_back(std::to_string(static_cast<int>(s.ui->slider->value)));
+    });
     eng::layoutUi(world);
     finger(0, PointerPhase::Down, {150, 110}); // a quarter along: 7.5
     finger(0, PointerPhase::Move, {152, 110}); // still 8
@@ -217,7 +217,8 @@ TEST_F(Controls, ASliderFollowsTheFingerInWholeNumbers) {
 }
 
 TEST_F(Controls, TheJoystickReportsTheKnobDirectionAndLetsGo) {
-    GameObject& j = element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
+    GameObject& j =
+        element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
     j.ui->joystick = eng::UiJoystick{};
     j.ui->joystick->range = 60;
     eng::layoutUi(world);
@@ -235,7 +236,8 @@ TEST_F(Controls, TheJoystickReportsTheKnobDirectionAndLetsGo) {
 }
 
 TEST_F(Controls, TheJoystickMeasuresItselfAgainAfterAReset) {
-    GameObject& j = element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
+    GameObject& j =
+        element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
     j.ui->joystick = eng::UiJoystick{};
     eng::layoutUi(world);
     finger(1, PointerPhase::Down, {200, 200});
@@ -254,7 +256,8 @@ TEST_F(Controls, TheJoystickMeasuresItselfAgainAfterAReset) {
 }
 
 TEST_F(Controls, AScriptHoldsTheJoystickAtADirectionOfAtMostOne) {
-    GameObject& j = element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
+    GameObject& j =
+        element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
     j.ui->joystick = eng::UiJoystick{};
     world.input().setJoystick(3, 4);
     EXPECT_FLOAT_EQ(j.ui->joystick->direction.x, 0.6f);
