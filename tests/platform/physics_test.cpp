@@ -162,7 +162,9 @@ TEST(ContactsAtDestroy, TheSurvivorReadsTheDyingObjectInTheEndEventWhenEverItDie
         GameObject& door = thing(world, "Door", {0.2f, 0, 0}, box({0.8f, 0.8f}, true));
         runFrames(world, 3);
         if (inUpdate)
-            world.create("Killer").add<Hooks>().onUpdate = [&] { world.destroy(flame); };
+            world.create("Killer").add<Hooks>().onUpdate = [&world, h = flame.handle()] {
+                if (GameObject* f = h.get()) world.destroy(*f);
+            };
         else
             world.destroy(flame);
         world.frame(kFrame); // this frame has a physics step
