@@ -41,7 +41,10 @@ World::World(const WorldOptions& options)
 }
 
 World::~World() {
-    // Routines first: their frames may hold handles and strings of objects.
+    // Routines first: their frames may hold handles and strings of objects. A routine still
+    // waiting owns its coroutine frame (and, through it, any routine it awaits).
+    for (auto& r : routines_)
+        if (r->root) r->root.destroy();
     routines_.clear();
     scheduled_.clear();
     operations_.clear();

@@ -173,3 +173,47 @@ TEST(Scheduled, AnOperationOfADestroyedOwnerNeverRuns) {
 }
 
 } // namespace
+
+namespace {
+
+struct Flag {
+    bool* set;
+    ~Flag() { *set = true; }
+};
+
+Routine holdFlagForever(bool* released) {
+    Flag guard{released};
+    for (;;) co_await eng::wait(1);
+}
+
+Routine awaitNested(bool* outer, bool* inner) {
+    Flag guard{outer};
+    co_await holdFlagForever(inner);
+}
+
+TEST(Routines, ARoutineStillWaitingWhenTheWorldGoesIsReleased) {
+    bool outer = false, inner = false;
+    {
+        eng::World world{options()};
+        world.create("Owner").add<Hooks>().startRoutine(awaitNested(&outer, &inner));
+        runFrames(world, 3);
+        EXPECT_FALSE(outer);
+        EXPECT_FALSE(inner);
+    }
+    EXPECT_TRUE(outer);
+    EXPECT_TRUE(inner);
+}
+
+TEST(Routines, AnEndedRoutineReleasesItsFrameAtOnce) {
+    bool outer = false, inner = false;
+    eng::World world{options()};
+    GameObject& o = world.create("Owner");
+    o.add<Hooks>().startRoutine(awaitNested(&outer, &inner));
+    world.frame(kFrame);
+    world.destroy(o);
+    runFrames(world, 2);
+    EXPECT_TRUE(outer);
+    EXPECT_TRUE(inner);
+}
+
+} // namespace
