@@ -184,3 +184,18 @@ TEST(LateBehaviours, ABehaviourAddedToARunningObjectStartsAndRuns) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Frame, ALongStallRunsAtMostFiveStepsAndDropsTheRest) {
+    eng::World world{options()};
+    int steps = 0;
+    world.create("Counter").add<Hooks>().onFixed = [&] { ++steps; };
+    world.frame(0.5f); // 25 steps' worth
+    EXPECT_EQ(steps, eng::World::kMaxStepsPerFrame);
+    steps = 0;
+    runFrames(world, 6);
+    EXPECT_EQ(steps, 5); // back to the ordinary pace, no backlog
+}
+
+} // namespace
