@@ -1,0 +1,64 @@
+// Flame pieces (their burn, chain explosions), crumbling bricks, and the director's check that
+// clears the chain counter once the last flame of a blast has gone.
+#include "game/bombs/bombs.h"
+#include "game/flow/game_manager.h"
+#include "game/record/settings.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/render/sprite.h"
+
+namespace game {
+
+namespace {
+constexpr float kFlameLife = 0.45f;   // a piece's burn
+constexpr float kChainDelay = 0.1f;   // from a flame's touch to the bomb going off
+constexpr float kCrumbleTime = 0.45f; // a brick's crumble before it goes
+constexpr float kCheckDelay = 0.1f;   // after a piece goes, before looking for flames left
+} // namespace
+
+void Explosion::start() {
+    schedule("Remove", kFlameLife, [this] { Remove(); });
+}
+
+void Explosion::Remove() {
+    // The check runs on the director, so it outlives this piece.
+    if (GameManager::control) GameManager::control->checkExplosion();
+    world().destroy(object());
+}
+
+void Explosion::contactBegin(eng::GameObject& other) {
+    if (other.tag == "Bomb") startRoutine(fireBomb(other.handle()));
+}
+
+eng::Routine Explosion::fireBomb(eng::Handle obj) {
+    co_await eng::wait(kChainDelay);
+    // A piece that burns out first ends this routine with it. A bomb already gone is skipped;
+    // one that has gone off and is still there ignores a second call.
+    if (eng::GameObject* bomb = obj.get())
+        if (NewBomb* b = bomb->get<NewBomb>()) b->Explode();
+}
+
+void TileDestroyable::contactBegin(eng::GameObject& other) {
+    if (other.tag == "Explosion") startRoutine(Destroy());
+}
+
+eng::Routine TileDestroyable::Destroy() {
+    if (eng::Animator* a = object().animatorInChildren()) a->enabled = true;
+    // The brick stands with its tag and collider meanwhile: it still stops arms and walkers.
+    co_await eng::wait(kCrumbleTime);
+    // Another flame's routine may have finished the brick in this same pass.
+    if (object().destroyed()) co_return;
+    --Settings::control->tiles;
+    world().destroy(object());
+}
+
+void GameManager::checkExplosion() {
+    startRoutine(delayCheckExplosion());
+}
+
+eng::Routine GameManager::delayCheckExplosion() {
+    co_await eng::wait(kCheckDelay);
+    if (world().findWithTag("Explosion").empty()) Settings::control->bonusCount = 0;
+}
+
+} // namespace game
