@@ -353,8 +353,29 @@ void World::loadSceneNow(const std::string& name) {
     scene->path = path;
     scene->file = file;
     scene->root.name = name;
-    for (auto& node : *objs)
-        scene->root.children.push_back(templates_->compile(node, path, file, "GameObject"));
+    // An entry {"include": "Scenes/Part"} places the objects of another file there, so that
+    // parts of a scene (the controls, the banners, the sounds) keep files of their own.
+    auto addObjects = [&](auto& self, const nlohmann::json& list, const std::string& from,
+                          const std::string& fromFile, int depth) -> void {
+        for (auto& node : list) {
+            if (node.is_object() && node.contains("include")) {
+                const auto& inc = node["include"];
+                if (!inc.is_string() || node.size() != 1 || depth > 8)
+                    throw ContentError(from, fromFile, "an include is {\"include\": \"PATH\"}");
+                const std::string part = inc.get<std::string>();
+                const std::string partFile = resources_.fileFor(part, ".json").string();
+                nlohmann::json partRoot =
+                    parseContentJson(resources_.readText(part, ".json"), part, partFile);
+                auto partObjs = partRoot.find("objects");
+                if (partObjs == partRoot.end() || !partObjs->is_array())
+                    throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
+                self(self, *partObjs, part, partFile, depth + 1);
+                continue;
+            }
+            scene->root.children.push_back(templates_->compile(node, from, fromFile, "GameObject"));
+        }
+    };
+    addObjects(addObjects, *objs, path, file, 0);
 
     // The old scene's objects go; the persistent ones (and their children) stay.
     std::vector<Handle> leaving;
