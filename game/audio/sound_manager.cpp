@@ -57,8 +57,21 @@ void SoundManager::fields(eng::FieldVisitor& f) {
     for (auto& [name, field] : kBank) f(name, this->*field);
 }
 
+bool SoundManager::isOwnChild(const eng::GameObject& o) const {
+    for (const eng::GameObject* p = o.parent(); p; p = p->parent())
+        if (p == &object()) return true;
+    return false;
+}
+
 void SoundManager::created() {
-    becomeControl(control, *this, false);
+    if (!becomeControl(control, *this, false)) return;
+    // The scene names sources by object name, and the first object of that name wins. A banner
+    // may share a sound's name ("AreaClear"): a source of the bank's own is the one meant.
+    for (auto& [name, field] : kBank) {
+        const eng::GameObject* set = (this->*field).get();
+        if (!set || isOwnChild(*set)) continue;
+        if (eng::GameObject* own = object().findChild(set->name)) this->*field = own->handle();
+    }
 }
 
 eng::GameObject* SoundManager::source(const std::string& sound) const {

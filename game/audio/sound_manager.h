@@ -7,7 +7,7 @@
 namespace game {
 
 class SoundManager : public eng::Behaviour {
-public:
+  public:
     static SoundManager* control;
 
     ~SoundManager() override;
@@ -25,8 +25,9 @@ public:
         BonusStageMusic, Die, Pop, LifeLost, GameOver, PutBomb, Explosion, GetPowerUps,
         PowerUpsMusic, Pause, Ending;
 
-private:
+  private:
     eng::GameObject* source(const std::string& sound) const;
+    bool isOwnChild(const eng::GameObject& o) const;
 };
 
 } // namespace game

@@ -1,0 +1,39 @@
+#include "game/flow/show_area_start_text.h"
+
+#include <cstdio>
+
+#include "game/record/settings.h"
+#include "platform/core/object.h"
+#include "platform/render/ui.h"
+
+namespace game {
+
+namespace {
+
+void setText(const eng::Handle& h, const std::string& text) {
+    if (eng::GameObject* o = h.get(); o && o->ui && o->ui->text) o->ui->text->text = text;
+}
+
+} // namespace
+
+bool sixDigitScore(int score, std::string& out) {
+    if (score > 999999) return false;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%06d", score);
+    out = std::string("SC ") + digits;
+    return true;
+}
+
+void ShowAreaStartText::fields(eng::FieldVisitor& f) {
+    f("AreaText", AreaText)("ScoresText", ScoresText)("LivesText", LivesText);
+}
+
+void ShowAreaStartText::enabled() {
+    const Settings* s = Settings::control;
+    if (!s) return;
+    setText(AreaText, std::to_string(s->Area) + " - " + std::to_string(s->Level));
+    setText(LivesText, std::to_string(s->Lives));
+    if (std::string score; sixDigitScore(s->Scores, score)) setText(ScoresText, score);
+}
+
+} // namespace game
