@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/handle.h"
 #include "platform/core/math.h"
 
 namespace eng {
@@ -15,6 +16,10 @@ namespace game {
 class Player : public eng::Behaviour {
   public:
     void fields(eng::FieldVisitor& f) override { f("bomb", bomb); }
+    void start() override;
+    void fixedUpdate() override;
+    void contactBegin(eng::GameObject& other) override;
+    void contactEnd(eng::GameObject& other) override;
 
     // Lays a bomb on the player's rounded cell (game/bombs).
     void putBomb();
@@ -29,6 +34,21 @@ class Player : public eng::Behaviour {
     bool playerInBomb = false;
     bool isDie = false;
     std::string lastStep;
+
+    eng::Vec2 _dest;
+    eng::Vec2 _nextDir;
+    eng::Animator* animator = nullptr; // on the Body child
+    eng::Body* body = nullptr;
+    eng::Handle cam; // the object "Main Camera"
+
+  private:
+    // One physics step of walking from cell centre to cell centre.
+    void move();
+    // Whether the cell one step away in `direction` may be entered.
+    bool Valid(eng::Vec2 direction);
+    void bombRequest();
+    void detonatorRequest();
+    void followCamera();
 };
 
 } // namespace game
