@@ -202,3 +202,22 @@ TEST(Build, LayoutsWallEveryPillarAndRingAndNothingElse) {
 }
 
 } // namespace
+
+namespace {
+
+// What a brick hides must not show through it: the standing brick covers its cell entirely.
+TEST(Content, StandingBricksAreOpaqueOverTheWholeCell) {
+    GameWorld g;
+    for (int area = 1; area <= 6; ++area) {
+        auto t = g.world->templates().get("Prefabs/Area" + std::to_string(area) + "_Destroyable");
+        ASSERT_TRUE(t->root.sprite && t->root.sprite->sprite.value);
+        const eng::Image& img = t->root.sprite->sprite.value->image;
+        EXPECT_EQ(img.width, 16);
+        EXPECT_EQ(img.height, 16);
+        int clear = 0;
+        for (uint32_t px : img.pixels) clear += (px & 0xFF) != 0xFF;
+        EXPECT_EQ(clear, 0) << "area " << area;
+    }
+}
+
+} // namespace
