@@ -7,6 +7,7 @@
 
 #include "game/flow/game_manager.h"
 #include "game/level/catalogue.h"
+#include "platform/core/templates.h"
 #include "support/game_world.h"
 
 namespace {
