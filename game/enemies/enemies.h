@@ -1,12 +1,17 @@
 #pragma once
-// The standard enemy: a random walk over the maze, one cell at a time; and the bonus balloon's
-// near-copy. The tunings of every kind are template data.
+// The standard enemy: a random walk over the maze, one cell at a time; and the bonus balloon,
+// which walks the same way. The tunings of every kind are template data.
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
+
+namespace eng {
+struct Animator;
+}
 
 namespace game {
 
@@ -36,35 +41,71 @@ struct EnemyTuning {
     }
 };
 
-class Enemies : public eng::Behaviour, public EnemyTuning {
+// Where a decision takes its random numbers from: the game's shared generator in play; tests
+// hand in a scripted sequence to steer the rules and to count the draws.
+struct EnemyDraws {
+    std::function<float()> value;        // uniform in [0, 1]
+    std::function<int(int count)> index; // uniform whole number in [0, count)
+};
+
+// The walk both enemy behaviours share. It decides only while standing on `nextPos` (and the
+// owner lets it), then steps `speed` units a frame towards the chosen neighbouring cell.
+class EnemyWalk : public eng::Behaviour, public EnemyTuning {
   public:
-    void fields(eng::FieldVisitor& f) override { visit(f); }
+    // The direction decision on the cell the enemy stands on: sets `nextPos`, `laststep` and
+    // the heading display.
+    void AIMoveNormal();
+    void AIMoveNormal(EnemyDraws& draws);
+    // The tags of everything on the neighbouring cell in that direction, each after a ",".
+    std::string Detect(const std::string& detectDirection);
+    // Three-dimensional distance to the player; never below 2, as the player stands at depth 0.
+    float distanceToPlayer() const;
+    // A direction of the list that leads towards the player, or "".
+    std::string playerDirection(const std::vector<std::string>& allDirectionList);
+    std::string playerDirection(const std::vector<std::string>& allDirectionList,
+                                EnemyDraws& draws);
 
     eng::Vec3 nextPos;
     bool isFaint = false;
-    bool isNormalMove = false;
     eng::Handle kaldor;
+    eng::Handle kaldorTransform; // whose position counts as the player's
     std::vector<eng::SpriteRef> dieImageAnim;
+    eng::Animator* anim = nullptr;
 
   protected:
-    std::optional<std::string> laststep; // unset until the first decision
+    // First-frame set-up: the animator, standing on the spawn cell, the player, the death frames.
+    void setUpWalk();
+    // One frame of the walk; `mayDecide` false holds the enemy on its cell once it arrives.
+    void walk(bool mayDecide);
+
+    std::optional<std::string> laststep; // unset until the first decision; "" means it stayed
+
+  private:
+    EnemyDraws worldDraws();
+    void showHeading(const std::string& direction);
 };
 
-class BonusEnemies : public eng::Behaviour, public EnemyTuning {
+class Enemies : public EnemyWalk {
+  public:
+    void fields(eng::FieldVisitor& f) override { visit(f); }
+    void start() override;
+    void update() override { walk(isNormalMove); }
+
+    // Companions clear it to pause the walk or to steer the enemy themselves.
+    bool isNormalMove = false;
+};
+
+// The bonus-stage balloon: it sets out heading "up", and nothing pauses its walk.
+class BonusEnemies : public EnemyWalk {
   public:
     void fields(eng::FieldVisitor& f) override {
         visit(f);
         f("canTeleport", canTeleport);
     }
+    void start() override;
+    void update() override { walk(true); }
 
-    bool canTeleport = false;
-    eng::Vec3 nextPos;
-    bool isFaint = false;
-    eng::Handle kaldor;
-    std::vector<eng::SpriteRef> dieImageAnim;
-
-  protected:
-    std::optional<std::string> laststep;
+    bool canTeleport = false; // read by nothing
 };
 
 // Companions of the special kinds, on the same object after the standard behaviour.

@@ -1,0 +1,211 @@
+// The enemies' walk: a decision on every cell centre, then a straight step to the next one.
+#include "game/enemies/enemies.h"
+
+#include <cmath>
+#include <limits>
+
+#include "game/record/settings.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+#include "platform/physics/physics.h"
+#include "platform/render/sprite.h"
+
+namespace game {
+
+namespace {
+
+struct Direction {
+    const char* word;
+    eng::Vec2 step;
+    const char* reverse;
+    const char* flag; // shown in four-direction mode
+    float mirror;     // y rotation in two-direction mode: only a step right is drawn unmirrored
+};
+
+// The decision looks at the neighbours in this order.
+constexpr Direction kDirections[] = {
+    {"right", {1, 0}, "left", "WalkRight", 0},
+    {"left", {-1, 0}, "right", "WalkLeft", 180},
+    {"up", {0, 1}, "down", "WalkUp", 180},
+    {"down", {0, -1}, "up", "WalkDown", 180},
+};
+
+const Direction* directionOf(const std::string& word) {
+    for (const Direction& d : kDirections)
+        if (word == d.word) return &d;
+    return nullptr;
+}
+
+bool has(const std::string& text, const char* word) {
+    return text.find(word) != std::string::npos;
+}
+
+// Standing on the cell: closer than this squared distance to it.
+constexpr double kOnCell = 1e-10;
+
+bool samePlace(eng::Vec3 a, eng::Vec3 b) {
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
+    return dx * dx + dy * dy + dz * dz < kOnCell;
+}
+
+} // namespace
+
+// --- the shared walk ---
+
+void EnemyWalk::setUpWalk() {
+    eng::GameObject& o = object();
+    anim = o.animatorInChildren();
+    nextPos = o.position();
+    if (eng::GameObject* player = world().find("Player")) {
+        kaldor = player->handle();
+        kaldorTransform = player->handle();
+    }
+    dieImageAnim.clear();
+    for (int i = 1; i <= 5; ++i) {
+        const std::string path = "Enemies/EnemyDieImage" + std::to_string(i);
+        dieImageAnim.push_back({path, &world().sprites().get(path)});
+    }
+    if (!o.body) world().log("enemy " + o.name + " has no physics body: it cannot walk");
+}
+
+void EnemyWalk::walk(bool mayDecide) {
+    const Settings* settings = Settings::control;
+    if (!settings || !settings->isGameStart) return;
+    eng::GameObject& o = object();
+    if (mayDecide && samePlace(o.position(), nextPos)) AIMoveNormal();
+    if (isFaint || !o.body) return;
+    // `speed` is a distance per frame, not scaled by the frame time; the body carries the move
+    // out at its next physics step, so nothing walks while the physics clock stands still.
+    const eng::Vec2 here = o.position().xy(), there = nextPos.xy();
+    const eng::Vec2 way = there - here;
+    const float left = way.length();
+    o.body->moveTo(left <= speed ? there : here + way * (speed / left));
+}
+
+EnemyDraws EnemyWalk::worldDraws() {
+    eng::Random& random = world().random();
+    return {[&random] { return random.value(); },
+            [&random](int count) { return random.range(0, count); }};
+}
+
+void EnemyWalk::AIMoveNormal() {
+    EnemyDraws draws = worldDraws();
+    AIMoveNormal(draws);
+}
+
+void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
+    const bool follows = canFollowPlayer && distanceToPlayer() < followDistance;
+    std::vector<std::string> admitted;
+    for (const Direction& d : kDirections) {
+        const std::string seen = Detect(d.word);
+        if (has(seen, "Wall") || has(seen, "Bomb") ||
+            (has(seen, "TileDestroyable") && !canGoThroughWall))
+            continue;
+        if (laststep != d.reverse) {
+            if (laststep == d.word || laststep == "") {
+                admitted.push_back(d.word); // straight on, or it stood still last time
+            } else if (draws.value() <= chanceToTurn) {
+                admitted.push_back(d.word);
+            } else if (follows && draws.value() <= chanceToFollowPlayer) {
+                admitted.push_back(d.word);
+            }
+        } else if (canGoBack && draws.value() <= chanceToGoBack) {
+            admitted.push_back(d.word);
+        }
+    }
+
+    std::string chosen;
+    if (admitted.empty()) {
+        // Back the way it came, without looking: a bomb laid behind it does not stop it.
+        if (laststep)
+            if (const Direction* last = directionOf(*laststep)) chosen = last->reverse;
+    } else {
+        if (follows && draws.value() <= chanceToFollowPlayer)
+            chosen = playerDirection(admitted, draws);
+        if (chosen.empty())
+            chosen = admitted[static_cast<size_t>(draws.index(static_cast<int>(admitted.size())))];
+    }
+
+    if (const Direction* d = directionOf(chosen)) {
+        const eng::Vec3 here = object().position();
+        nextPos = {here.x + d->step.x, here.y + d->step.y, here.z};
+        showHeading(chosen);
+    }
+    laststep = chosen;
+}
+
+void EnemyWalk::showHeading(const std::string& direction) {
+    const Direction* d = directionOf(direction);
+    if (isFourDirectionAnim) {
+        if (!anim) return;
+        for (const Direction& other : kDirections) anim->setBool(other.flag, &other == d);
+    } else if (isTwoDirectionAnim) {
+        object().rotation = {0, d->mirror, 0};
+    }
+}
+
+std::string EnemyWalk::Detect(const std::string& detectDirection) {
+    const Direction* d = directionOf(detectDirection);
+    const eng::Vec2 step = d ? d->step : eng::Vec2{};
+    const eng::Vec2 from = object().position().xy() + step;
+    std::string seen;
+    for (const eng::Hit& hit : world().physics().rayAll(from, step, 0.01f))
+        if (hit.collider) seen += "," + hit.object->tag;
+    return seen;
+}
+
+float EnemyWalk::distanceToPlayer() const {
+    const eng::GameObject* player = kaldorTransform.get();
+    if (!player) return std::numeric_limits<float>::infinity();
+    return (object().position() - player->position()).length();
+}
+
+std::string EnemyWalk::playerDirection(const std::vector<std::string>& allDirectionList) {
+    EnemyDraws draws = worldDraws();
+    return playerDirection(allDirectionList, draws);
+}
+
+std::string EnemyWalk::playerDirection(const std::vector<std::string>& allDirectionList,
+                                       EnemyDraws& draws) {
+    std::vector<std::string> towards;
+    if (const eng::GameObject* player = kaldorTransform.get()) {
+        const eng::Vec3 p = player->position(), e = object().position();
+        // Strictly more than one unit away on an axis, or that axis offers nothing.
+        if (p.x - e.x > 1)
+            towards.push_back("right");
+        else if (p.x - e.x < -1)
+            towards.push_back("left");
+        if (p.y - e.y > 1)
+            towards.push_back("up");
+        else if (p.y - e.y < -1)
+            towards.push_back("down");
+    }
+    auto admitted = [&](const std::string& w) {
+        for (const std::string& a : allDirectionList)
+            if (a == w) return true;
+        return false;
+    };
+    // Above one half the horizontal candidate goes first, otherwise the vertical one.
+    if (draws.value() > 0.5f) {
+        for (auto it = towards.begin(); it != towards.end(); ++it)
+            if (admitted(*it)) return *it;
+    } else {
+        for (auto it = towards.rbegin(); it != towards.rend(); ++it)
+            if (admitted(*it)) return *it;
+    }
+    return "";
+}
+
+// --- the two behaviours ---
+
+void Enemies::start() {
+    isNormalMove = true;
+    setUpWalk();
+}
+
+void BonusEnemies::start() {
+    setUpWalk();
+    laststep = "up";
+}
+
+} // namespace game
