@@ -29,7 +29,9 @@ Vec3 GameObject::position() const {
 void GameObject::setPosition(Vec3 worldPosition) {
     GameObject* q = parent();
     localPosition = q ? worldPosition - q->position() : worldPosition;
-    world_->physics().markDirty();
+    // Only shapes out of the grid's reach ignore it: those on bodies are looked at where they
+    // are, and the camera, which moves every step, has none.
+    if (!body && (!colliders.empty() || !children_.empty())) world_->physics().markDirty();
 }
 
 Vec3 GameObject::worldRotation() const {

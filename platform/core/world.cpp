@@ -77,6 +77,7 @@ GameObject& World::allocate(const std::string& name, bool early) {
     s.object->early_ = early;
     (early ? early_ : normal_).push_back(h);
     pendingStart_.push_back(h);
+    physics_->markDirty(); // its colliders, if any, join the grid
     ++liveCount_;
     return *s.object;
 }

@@ -121,7 +121,22 @@ void Physics::rebuild() {
             if (c.id == 0) c.id = nextColliderId(); // added in code
             const Shape s = shapeOf(o, c);
             const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-            Entry e{&o, &c, s.c.x - h.x, s.c.y - h.y, s.c.x + h.x, s.c.y + h.y};
+            const GameObject* parent = o.parent();
+            bool dynamic = false;
+            for (const GameObject* q = &o; q && !dynamic; q = q->parent()) dynamic = q->body != nullptr;
+            Entry e{&o,
+                    &c,
+                    s.c.x - h.x,
+                    s.c.y - h.y,
+                    s.c.x + h.x,
+                    s.c.y + h.y,
+                    o.colliders.data(),
+                    o.colliders.size(),
+                    o.localPosition,
+                    parent,
+                    parent ? parent->localPosition : Vec3{},
+                    c,
+                    dynamic};
             minX = std::min(minX, e.minX);
             minY = std::min(minY, e.minY);
             maxX = std::max(maxX, e.maxX);
@@ -143,8 +158,13 @@ void Physics::rebuild() {
     const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
     if (cells_.size() < cellCount) cells_.resize(cellCount);
     for (size_t i = 0; i < cellCount; ++i) cells_[i].clear();
+    dynamic_.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         const Entry& e = entries_[i];
+        if (e.dynamic) {
+            dynamic_.push_back(i);
+            continue;
+        }
         const int x0 = std::clamp(static_cast<int>(std::floor(e.minX)) - gridMinX_, 0, gridW_ - 1);
         const int x1 = std::clamp(static_cast<int>(std::floor(e.maxX)) - gridMinX_, 0, gridW_ - 1);
         const int y0 = std::clamp(static_cast<int>(std::floor(e.minY)) - gridMinY_, 0, gridH_ - 1);
@@ -157,27 +177,26 @@ void Physics::rebuild() {
 }
 
 bool Physics::upToDate() const {
+    // Every object that left or came marked the grid dirty, so the entries' objects (and their
+    // parents) are alive; what remains is whether a shape moved or a collider list changed.
+    // Moves of a grandparent are not looked for: only setPosition reports those.
     if (dirty_) return false;
-    size_t i = 0;
-    bool same = true;
-    world_.forEachObject([&](GameObject& o) {
-        if (!same || o.colliders.empty() || o.destroyed()) return;
-        for (Collider& c : o.colliders) {
-            if (i >= entries_.size() || c.id == 0) {
-                same = false;
-                return;
-            }
-            const Entry& e = entries_[i++];
-            const Shape s = shapeOf(o, c);
-            const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-            if (e.object != &o || e.collider != &c || e.minX != s.c.x - h.x ||
-                e.minY != s.c.y - h.y || e.maxX != s.c.x + h.x || e.maxY != s.c.y + h.y) {
-                same = false;
-                return;
-            }
+    for (const Entry& e : entries_) {
+        const GameObject& o = *e.object;
+        if (e.dynamic) {
+            if (o.colliders.data() != e.colliders || o.colliders.size() != e.colliderCount)
+                return false;
+            continue; // looked at where it is, whenever it is asked for
         }
-    });
-    return same && i == entries_.size();
+        if (o.colliders.data() != e.colliders || o.colliders.size() != e.colliderCount) return false;
+        if (!(o.localPosition == e.local)) return false;
+        if (e.parent && !(e.parent->localPosition == e.parentLocal)) return false;
+        const Collider& c = *e.collider;
+        if (c.shape != e.was.shape || !(c.offset == e.was.offset) || !(c.size == e.was.size) ||
+            c.radius != e.was.radius)
+            return false;
+    }
+    return true;
 }
 
 void Physics::refresh() {
@@ -188,7 +207,7 @@ void Physics::gather(float minX, float minY, float maxX, float maxY,
                      std::vector<const Entry*>& out) {
     out.clear();
     if (dirty_) rebuild();
-    if (gridW_ == 0) return;
+    if (entries_.empty()) return;
     if (++markStamp_ == 0) {
         std::fill(mark_.begin(), mark_.end(), 0);
         markStamp_ = 1;
@@ -204,10 +223,19 @@ void Physics::gather(float minX, float minY, float maxX, float maxY,
                 mark_[i] = markStamp_;
                 out.push_back(&entries_[i]);
             }
+    // The few shapes on bodies, wherever they are now.
+    for (uint32_t i : dynamic_) {
+        const Entry& e = entries_[i];
+        const Shape s = shapeOf(*e.object, *e.collider);
+        const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+        if (s.c.x + h.x < minX || s.c.x - h.x > maxX || s.c.y + h.y < minY || s.c.y - h.y > maxY)
+            continue;
+        out.push_back(&e);
+    }
 }
 
 std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
-    refresh();
+    if (dirty_) rebuild();
     std::vector<Hit> hits;
     const float n = direction.length();
     const Vec2 d = n > 0 ? direction * (1.0f / n) : Vec2{};
@@ -261,7 +289,8 @@ void Physics::step(float dt) {
     for (const Entry& a : entries_) {
         if (!a.collider->trigger || !live(a)) continue;
         const Shape sa = shapeOf(*a.object, *a.collider);
-        gather(a.minX, a.minY, a.maxX, a.maxY, candidates);
+        const Vec2 ha = sa.box ? sa.half : Vec2{sa.r, sa.r};
+        gather(sa.c.x - ha.x, sa.c.y - ha.y, sa.c.x + ha.x, sa.c.y + ha.y, candidates);
         for (const Entry* b : candidates) {
             if (b->object == a.object || !live(*b)) continue;
             if (b->collider->trigger && b->collider->id < a.collider->id) continue; // seen from b

@@ -53,6 +53,9 @@ class Physics {
     std::optional<Hit> lineFirst(Vec2 from, Vec2 to);
 
     // Shapes changed place or were added or removed: the grid is rebuilt before its next use.
+    // Spawns, destroys, activation and setPosition of a shape without a body mark it themselves;
+    // shapes on bodies (the walkers) stay out of the grid and are looked at where they are. A
+    // physics step also notices a shape whose object was moved by writing localPosition.
     void markDirty() { dirty_ = true; }
 
     // One physics step after the step hooks: moves applied, overlaps, contact events.
@@ -69,6 +72,14 @@ class Physics {
         GameObject* object;
         Collider* collider;
         float minX, minY, maxX, maxY;
+        const Collider* colliders; // the object's collider list as it was at the build
+        size_t colliderCount;
+        // What the shape was made of, to notice a move or a change without walking handles.
+        Vec3 local;
+        const GameObject* parent;
+        Vec3 parentLocal;
+        Collider was;
+        bool dynamic; // on an object with a body (or under one): kept out of the grid
     };
     struct Contact {
         Handle a, b;
@@ -90,6 +101,7 @@ class Physics {
     // Uniform grid of cell size 1 over the bounds of all shapes.
     int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
+    std::vector<uint32_t> dynamic_; // entries that move with bodies, checked where they are
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
     // Pairs in contact after the last step, keyed by (lower id << 32 | higher id).

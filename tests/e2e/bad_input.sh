@@ -21,6 +21,7 @@ mkdir -p "$WORK/empty"
 expect_exit 1 'Scenes/GameScene' "$BIN" --headless --frames 2 --data-dir "$WORK/empty" --prefs "$WORK/p.txt"
 # A broken template names its resource path and file.
 cp -r "$SRC/content" "$WORK/content"
+rm -f "$WORK/content/Prefabs/Door.json" # a new file, never one linked to the source tree
 echo '{ "tag": ' > "$WORK/content/Prefabs/Door.json"
 expect_exit 1 'Prefabs/Door.*Door.json' "$BIN" --headless --frames 2 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
 # A preference file that cannot be read is set aside, never overwritten in place.
