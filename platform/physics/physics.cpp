@@ -104,10 +104,74 @@ void sendEnd(GameObject& self, GameObject& other) {
     }
 }
 
+template <typename E> Shape currentShapeOf(const E& e) {
+    // A shape in the grid is where the last build (or check) found it; one on a body is
+    // wherever the body has taken it.
+    if (e.dynamic) return shapeOf(*e.object, *e.collider);
+    Shape s;
+    s.box = e.was.shape == Collider::Shape::Box;
+    s.c = {(e.minX + e.maxX) * 0.5f, (e.minY + e.maxY) * 0.5f};
+    s.half = {(e.maxX - e.minX) * 0.5f, (e.maxY - e.minY) * 0.5f};
+    s.r = e.collider->radius;
+    return s;
+}
+
 } // namespace
 
 bool Physics::live(const Entry& e) const {
     return e.collider->enabled && !e.object->destroyed() && e.object->activeInHierarchy();
+}
+
+Physics::Entry Physics::makeEntry(GameObject& o, Collider& c) {
+    if (c.id == 0) c.id = nextColliderId(); // added in code
+    const Shape s = shapeOf(o, c);
+    const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+    const GameObject* parent = o.parent();
+    bool dynamic = false;
+    for (const GameObject* q = &o; q && !dynamic; q = q->parent()) dynamic = q->body != nullptr;
+    return Entry{&o,
+                 &c,
+                 s.c.x - h.x,
+                 s.c.y - h.y,
+                 s.c.x + h.x,
+                 s.c.y + h.y,
+                 o.colliders.data(),
+                 o.colliders.size(),
+                 o.localPosition,
+                 parent,
+                 parent ? parent->localPosition : Vec3{},
+                 c,
+                 dynamic};
+}
+
+void Physics::added(GameObject& o) {
+    if (o.colliders.empty()) return;
+    // A spawn joins the grid as it stands; only one beyond its edges makes it build anew.
+    if (dirty_ || entries_.empty()) {
+        dirty_ = true;
+        return;
+    }
+    for (Collider& c : o.colliders) {
+        const Entry e = makeEntry(o, c);
+        const auto index = static_cast<uint32_t>(entries_.size());
+        if (e.dynamic) {
+            dynamic_.push_back(index);
+        } else {
+            const int x0 = static_cast<int>(std::floor(e.minX)) - gridMinX_;
+            const int x1 = static_cast<int>(std::floor(e.maxX)) - gridMinX_;
+            const int y0 = static_cast<int>(std::floor(e.minY)) - gridMinY_;
+            const int y1 = static_cast<int>(std::floor(e.maxY)) - gridMinY_;
+            if (x0 < 0 || y0 < 0 || x1 >= gridW_ || y1 >= gridH_) {
+                dirty_ = true;
+                return;
+            }
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x)
+                    cells_[static_cast<size_t>(y) * gridW_ + x].push_back(index);
+        }
+        entries_.push_back(e);
+        mark_.push_back(0);
+    }
 }
 
 void Physics::rebuild() {
@@ -118,25 +182,7 @@ void Physics::rebuild() {
     world_.forEachObject([&](GameObject& o) {
         if (o.colliders.empty() || o.destroyed()) return;
         for (Collider& c : o.colliders) {
-            if (c.id == 0) c.id = nextColliderId(); // added in code
-            const Shape s = shapeOf(o, c);
-            const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-            const GameObject* parent = o.parent();
-            bool dynamic = false;
-            for (const GameObject* q = &o; q && !dynamic; q = q->parent()) dynamic = q->body != nullptr;
-            Entry e{&o,
-                    &c,
-                    s.c.x - h.x,
-                    s.c.y - h.y,
-                    s.c.x + h.x,
-                    s.c.y + h.y,
-                    o.colliders.data(),
-                    o.colliders.size(),
-                    o.localPosition,
-                    parent,
-                    parent ? parent->localPosition : Vec3{},
-                    c,
-                    dynamic};
+            const Entry e = makeEntry(o, c);
             minX = std::min(minX, e.minX);
             minY = std::min(minY, e.minY);
             maxX = std::max(maxX, e.maxX);
@@ -245,7 +291,7 @@ std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
            std::max(origin.y, end.y), candidates);
     for (const Entry* e : candidates) {
         if (!live(*e)) continue;
-        const float t = segmentHit(shapeOf(*e->object, *e->collider), origin, d, length);
+        const float t = segmentHit(currentShapeOf(*e), origin, d, length);
         if (t >= 0) hits.push_back({e->object, e->collider, t});
     }
     std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
@@ -284,35 +330,41 @@ void Physics::step(float dt) {
     refresh();
 
     // Overlaps of every pair with a contact-only side.
-    std::unordered_map<uint64_t, Contact> now;
-    std::vector<const Entry*> candidates;
+    now_.clear();
     for (const Entry& a : entries_) {
         if (!a.collider->trigger || !live(a)) continue;
-        const Shape sa = shapeOf(*a.object, *a.collider);
+        const Shape sa = currentShapeOf(a);
         const Vec2 ha = sa.box ? sa.half : Vec2{sa.r, sa.r};
-        gather(sa.c.x - ha.x, sa.c.y - ha.y, sa.c.x + ha.x, sa.c.y + ha.y, candidates);
-        for (const Entry* b : candidates) {
+        gather(sa.c.x - ha.x, sa.c.y - ha.y, sa.c.x + ha.x, sa.c.y + ha.y, candidates_);
+        for (const Entry* b : candidates_) {
             if (b->object == a.object || !live(*b)) continue;
             if (b->collider->trigger && b->collider->id < a.collider->id) continue; // seen from b
-            if (!overlaps(sa, shapeOf(*b->object, *b->collider))) continue;
+            if (!overlaps(sa, currentShapeOf(*b))) continue;
             const Entry* first = a.collider->id < b->collider->id ? &a : b;
             const Entry* second = first == &a ? b : &a;
-            now.emplace(pairKey(a.collider->id, b->collider->id),
-                        Contact{first->object->handle(), second->object->handle(),
-                                first->collider->id, second->collider->id});
+            now_.emplace_back(pairKey(a.collider->id, b->collider->id),
+                              Contact{first->object->handle(), second->object->handle(),
+                                      first->collider->id, second->collider->id});
         }
     }
+    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
+    std::sort(now_.begin(), now_.end(), byKey);
 
-    std::vector<uint64_t> ended, begun;
-    for (auto& [key, c] : contacts_)
-        if (!now.count(key)) ended.push_back(key);
-    for (auto& [key, c] : now)
-        if (!contacts_.count(key)) begun.push_back(key);
-    std::sort(ended.begin(), ended.end());
-    std::sort(begun.begin(), begun.end());
+    // Ended: in the last step's list only; begun: in this one's only. Both lists are sorted.
     std::vector<Contact> endedContacts;
-    for (uint64_t k : ended) endedContacts.push_back(contacts_[k]);
-    contacts_ = std::move(now);
+    std::vector<Contact> begunContacts;
+    size_t i = 0, j = 0;
+    while (i < contacts_.size() || j < now_.size()) {
+        if (j == now_.size() || (i < contacts_.size() && contacts_[i].first < now_[j].first)) {
+            endedContacts.push_back(contacts_[i++].second);
+        } else if (i == contacts_.size() || now_[j].first < contacts_[i].first) {
+            begunContacts.push_back(now_[j++].second);
+        } else {
+            ++i;
+            ++j;
+        }
+    }
+    contacts_.swap(now_);
 
     // A side that is being destroyed is not told, as when the contact ends at its destroy.
     for (const Contact& c : endedContacts) {
@@ -323,10 +375,7 @@ void Physics::step(float dt) {
             if ((b = c.b.get()) && (a = c.a.get()) && !b->destroyed()) sendEnd(*b, *a);
         }
     }
-    for (uint64_t k : begun) {
-        auto it = contacts_.find(k);
-        if (it == contacts_.end()) continue;
-        const Contact c = it->second;
+    for (const Contact& c : begunContacts) {
         GameObject* a = c.a.get();
         GameObject* b = c.b.get();
         if (!a || !b) continue;
@@ -344,13 +393,14 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         return std::binary_search(slots.begin(), slots.end(), h.slot()) &&
                std::find(objects.begin(), objects.end(), h) != objects.end();
     };
-    std::vector<uint64_t> gone;
-    for (auto& [key, c] : contacts_)
-        if (leaving(c.a) || leaving(c.b)) gone.push_back(key);
-    std::sort(gone.begin(), gone.end());
-    for (uint64_t k : gone) {
-        const Contact c = contacts_[k];
-        contacts_.erase(k);
+    std::vector<Contact> gone;
+    auto keep = std::remove_if(contacts_.begin(), contacts_.end(), [&](const auto& kc) {
+        if (!(leaving(kc.second.a) || leaving(kc.second.b))) return false;
+        gone.push_back(kc.second);
+        return true;
+    });
+    contacts_.erase(keep, contacts_.end());
+    for (const Contact& c : gone) {
         if (!sendEvents) continue;
         GameObject* a = c.a.get();
         GameObject* b = c.b.get();

@@ -61,6 +61,9 @@ class Physics {
     // One physics step after the step hooks: moves applied, overlaps, contact events.
     void step(float dt);
 
+    // A spawned object's shapes join the grid.
+    void added(GameObject& object);
+
     // Objects about to be freed: their contacts end now (the other side gets the end event).
     void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
 
@@ -86,6 +89,7 @@ class Physics {
         uint32_t colliderA, colliderB;
     };
 
+    Entry makeEntry(GameObject& o, Collider& c);
     void rebuild();
     // Rebuilds the grid when any shape moved, changed or came or went since the last build,
     // however it happened (game code may set positions or add colliders directly).
@@ -104,8 +108,10 @@ class Physics {
     std::vector<uint32_t> dynamic_; // entries that move with bodies, checked where they are
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
-    // Pairs in contact after the last step, keyed by (lower id << 32 | higher id).
-    std::unordered_map<uint64_t, Contact> contacts_;
+    // Pairs in contact after the last step, sorted by key (lower id << 32 | higher id).
+    std::vector<std::pair<uint64_t, Contact>> contacts_;
+    std::vector<std::pair<uint64_t, Contact>> now_; // reused by every step
+    std::vector<const Entry*> candidates_;
 };
 
 } // namespace eng

@@ -256,10 +256,12 @@ TEST_F(Queries, QueriesSeeInactiveNothingButDoSeeContactOnlyColliders) {
     EXPECT_EQ(hits[0].object, &trigger);
 }
 
+// Moves go through setPosition (or a body); a bare write to localPosition is only noticed at the
+// next physics step, which keeps queries from checking every shape each time.
 TEST_F(Queries, AQueryRightAfterAMoveSeesTheNewPlace) {
     GameObject& brick = thing(world, "Brick", {0, 5, 0}, box({0.9f, 0.9f}));
     EXPECT_TRUE(world.physics().rayAll({0, 0}, {1, 0}, 5).empty());
-    brick.localPosition = {3, 0, 0};
+    brick.setPosition({3, 0, 0});
     const auto hits = world.physics().rayAll({0, 0}, {1, 0}, 5);
     ASSERT_EQ(hits.size(), 1u);
     EXPECT_EQ(hits[0].object, &brick);
