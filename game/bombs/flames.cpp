@@ -58,7 +58,7 @@ void GameManager::checkExplosion() {
 
 eng::Routine GameManager::delayCheckExplosion() {
     co_await eng::wait(kCheckDelay);
-    if (world().findWithTag("Explosion").empty()) Settings::control->bonusCount = 0;
+    if (!world().anyWithTag("Explosion")) Settings::control->bonusCount = 0;
 }
 
 } // namespace game

@@ -542,8 +542,8 @@ GameObject& World::instantiate(const ObjectSpec& spec, GameObject* parent,
     }
     o.colliders = spec.colliders;
     for (Collider& c : o.colliders) c.id = physics_->nextColliderId();
-    if (!o.colliders.empty()) physics_->markDirty();
     if (spec.body) o.body = std::make_unique<Body>(*spec.body);
+    physics_->added(o);
     if (spec.audio) o.audio = std::make_unique<AudioSource>(*spec.audio);
     if (spec.camera) o.camera = std::make_unique<Camera>(*spec.camera);
     if (spec.ui) o.ui = std::make_unique<UiElement>(*spec.ui);

@@ -77,13 +77,13 @@ GameObject& World::allocate(const std::string& name, bool early) {
     s.object->early_ = early;
     (early ? early_ : normal_).push_back(h);
     pendingStart_.push_back(h);
-    physics_->markDirty(); // its colliders, if any, join the grid
     ++liveCount_;
     return *s.object;
 }
 
 GameObject& World::create(const std::string& name, GameObject* parent) {
     GameObject& o = allocate(name, false);
+    physics_->markDirty(); // colliders made in code join the grid at its next build
     if (parent) o.setParent(parent);
     return o;
 }
@@ -125,6 +125,14 @@ std::vector<GameObject*> World::findWithTag(std::string_view tag) const {
         if (!o.destroyPending_ && o.tag == tag && o.activeInHierarchy()) out.push_back(&o);
     });
     return out;
+}
+
+bool World::anyWithTag(std::string_view tag) const {
+    for (const auto* list : {&normal_, &early_})
+        for (auto it = list->rbegin(); it != list->rend(); ++it)
+            if (const GameObject* o = it->get())
+                if (!o->destroyPending_ && o->tag == tag && o->activeInHierarchy()) return true;
+    return false;
 }
 
 void World::objectActivationChanged(GameObject& object, bool nowActive) {
@@ -453,7 +461,7 @@ template <typename F> void World::forEachLive(F&& f) {
     for (size_t i = 0; i < earlyCount + normalCount; ++i) {
         const Handle h = i < earlyCount ? early_[i] : normal_[i - earlyCount];
         GameObject* o = h.get();
-        if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
+        if (!o || o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->behaviours_.size(); ++k) {
             Behaviour& b = *o->behaviours_[k];
             if (!b.isEnabled() || !b.started_) continue;

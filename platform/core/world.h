@@ -84,6 +84,8 @@ class World {
     // Also inactive ones.
     GameObject* findIncludingInactive(std::string_view name) const;
     std::vector<GameObject*> findWithTag(std::string_view tag) const;
+    // Whether any active object carries the tag (newest first, so a fresh one is found soon).
+    bool anyWithTag(std::string_view tag) const;
     GameObject* resolve(const Handle& h) const;
     // Every live object in update order (early ones first, then creation order).
     template <typename F> void forEachObject(F&& f) const;

@@ -269,13 +269,18 @@ void Physics::gather(float minX, float minY, float maxX, float maxY,
                 mark_[i] = markStamp_;
                 out.push_back(&entries_[i]);
             }
-    // The few shapes on bodies, wherever they are now.
-    for (uint32_t i : dynamic_) {
-        const Entry& e = entries_[i];
-        const Shape s = shapeOf(*e.object, *e.collider);
-        const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-        if (s.c.x + h.x < minX || s.c.x - h.x > maxX || s.c.y + h.y < minY || s.c.y - h.y > maxY)
-            continue;
+    // The few shapes on bodies, wherever they are now (within a step nothing moves them).
+    for (size_t k = 0; k < dynamic_.size(); ++k) {
+        const Entry& e = entries_[dynamic_[k]];
+        float box[4];
+        if (stepping_) {
+            std::copy_n(&dynamicBox_[k * 4], 4, box);
+        } else {
+            const Shape s = shapeOf(*e.object, *e.collider);
+            const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+            box[0] = s.c.x - h.x, box[1] = s.c.y - h.y, box[2] = s.c.x + h.x, box[3] = s.c.y + h.y;
+        }
+        if (box[2] < minX || box[0] > maxX || box[3] < minY || box[1] > maxY) continue;
         out.push_back(&e);
     }
 }
@@ -331,6 +336,14 @@ void Physics::step(float dt) {
 
     // Overlaps of every pair with a contact-only side.
     now_.clear();
+    dynamicBox_.clear();
+    for (uint32_t i : dynamic_) {
+        const Entry& e = entries_[i];
+        const Shape s = shapeOf(*e.object, *e.collider);
+        const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+        dynamicBox_.insert(dynamicBox_.end(), {s.c.x - h.x, s.c.y - h.y, s.c.x + h.x, s.c.y + h.y});
+    }
+    stepping_ = true;
     for (const Entry& a : entries_) {
         if (!a.collider->trigger || !live(a)) continue;
         const Shape sa = currentShapeOf(a);
@@ -347,6 +360,7 @@ void Physics::step(float dt) {
                                       first->collider->id, second->collider->id});
         }
     }
+    stepping_ = false;
     auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
     std::sort(now_.begin(), now_.end(), byKey);
 
