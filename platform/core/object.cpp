@@ -40,16 +40,18 @@ Vec3 GameObject::worldRotation() const {
     return r;
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* q = this; q; q = q->parent())
-        if (!q->active_) return false;
-    return true;
+void GameObject::refreshActive() {
+    const GameObject* p = parent();
+    activeInHierarchy_ = active_ && (!p || p->activeInHierarchy_);
+    for (const Handle& h : children_)
+        if (GameObject* c = h.get()) c->refreshActive();
 }
 
 void GameObject::setActive(bool active) {
     if (active == active_) return;
     const bool wasActive = activeInHierarchy();
     active_ = active;
+    refreshActive();
     const bool nowActive = activeInHierarchy();
     if (wasActive != nowActive) world_->objectActivationChanged(*this, nowActive);
 }
@@ -70,6 +72,7 @@ void GameObject::setParent(GameObject* newParent) {
     }
     parent_ = newParent ? newParent->handle() : Handle{};
     if (newParent) newParent->children_.push_back(self_);
+    refreshActive();
     setPosition(keep);
 }
 

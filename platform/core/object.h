@@ -47,7 +47,7 @@ class GameObject {
 
     // Active in the hierarchy: this object and all its parents are active.
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     void setActive(bool active);
 
     bool persistent() const { return persistent_; }
@@ -98,6 +98,8 @@ class GameObject {
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     uint64_t sequence_ = 0;
     bool active_ = true;
+    bool activeInHierarchy_ = true; // kept current by setActive and setParent
+    void refreshActive();           // this object and everything under it
     bool persistent_ = false;
     bool early_ = false;
     bool destroyPending_ = false;

@@ -534,6 +534,7 @@ GameObject& World::instantiate(const ObjectSpec& spec, GameObject* parent,
         o.parent_ = parent->handle();
         parent->children_.push_back(o.handle());
     }
+    o.refreshActive();
     if (spec.sprite) o.sprite = std::make_unique<SpriteRenderer>(*spec.sprite);
     if (spec.animator) {
         o.animator = std::make_unique<Animator>();

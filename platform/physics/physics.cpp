@@ -12,6 +12,12 @@ namespace eng {
 
 namespace {
 
+// Grid cells are centred on whole coordinates, where the arena's cells are, so a shape that fits
+// in its cell falls in one grid cell.
+int cellIndex(float v) {
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
 struct Shape {
     bool box;
     Vec2 c;    // centre
@@ -157,10 +163,10 @@ void Physics::added(GameObject& o) {
         if (e.dynamic) {
             dynamic_.push_back(index);
         } else {
-            const int x0 = static_cast<int>(std::floor(e.minX)) - gridMinX_;
-            const int x1 = static_cast<int>(std::floor(e.maxX)) - gridMinX_;
-            const int y0 = static_cast<int>(std::floor(e.minY)) - gridMinY_;
-            const int y1 = static_cast<int>(std::floor(e.maxY)) - gridMinY_;
+            const int x0 = cellIndex(e.minX) - gridMinX_;
+            const int x1 = cellIndex(e.maxX) - gridMinX_;
+            const int y0 = cellIndex(e.minY) - gridMinY_;
+            const int y1 = cellIndex(e.maxY) - gridMinY_;
             if (x0 < 0 || y0 < 0 || x1 >= gridW_ || y1 >= gridH_) {
                 dirty_ = true;
                 return;
@@ -194,10 +200,10 @@ void Physics::rebuild() {
         gridW_ = gridH_ = 0;
         return;
     }
-    gridMinX_ = static_cast<int>(std::floor(minX));
-    gridMinY_ = static_cast<int>(std::floor(minY));
-    gridW_ = static_cast<int>(std::floor(maxX)) - gridMinX_ + 1;
-    gridH_ = static_cast<int>(std::floor(maxY)) - gridMinY_ + 1;
+    gridMinX_ = cellIndex(minX);
+    gridMinY_ = cellIndex(minY);
+    gridW_ = cellIndex(maxX) - gridMinX_ + 1;
+    gridH_ = cellIndex(maxY) - gridMinY_ + 1;
     // A runaway object far away must not make a huge grid: clamp, and keep the rest at the edge.
     gridW_ = std::min(gridW_, 512);
     gridH_ = std::min(gridH_, 512);
@@ -211,10 +217,10 @@ void Physics::rebuild() {
             dynamic_.push_back(i);
             continue;
         }
-        const int x0 = std::clamp(static_cast<int>(std::floor(e.minX)) - gridMinX_, 0, gridW_ - 1);
-        const int x1 = std::clamp(static_cast<int>(std::floor(e.maxX)) - gridMinX_, 0, gridW_ - 1);
-        const int y0 = std::clamp(static_cast<int>(std::floor(e.minY)) - gridMinY_, 0, gridH_ - 1);
-        const int y1 = std::clamp(static_cast<int>(std::floor(e.maxY)) - gridMinY_, 0, gridH_ - 1);
+        const int x0 = std::clamp(cellIndex(e.minX) - gridMinX_, 0, gridW_ - 1);
+        const int x1 = std::clamp(cellIndex(e.maxX) - gridMinX_, 0, gridW_ - 1);
+        const int y0 = std::clamp(cellIndex(e.minY) - gridMinY_, 0, gridH_ - 1);
+        const int y1 = std::clamp(cellIndex(e.maxY) - gridMinY_, 0, gridH_ - 1);
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * gridW_ + x].push_back(i);
     }
@@ -234,7 +240,8 @@ bool Physics::upToDate() const {
                 return false;
             continue; // looked at where it is, whenever it is asked for
         }
-        if (o.colliders.data() != e.colliders || o.colliders.size() != e.colliderCount) return false;
+        if (o.colliders.data() != e.colliders || o.colliders.size() != e.colliderCount)
+            return false;
         if (!(o.localPosition == e.local)) return false;
         if (e.parent && !(e.parent->localPosition == e.parentLocal)) return false;
         const Collider& c = *e.collider;
@@ -258,10 +265,10 @@ void Physics::gather(float minX, float minY, float maxX, float maxY,
         std::fill(mark_.begin(), mark_.end(), 0);
         markStamp_ = 1;
     }
-    const int x0 = std::clamp(static_cast<int>(std::floor(minX)) - gridMinX_, 0, gridW_ - 1);
-    const int x1 = std::clamp(static_cast<int>(std::floor(maxX)) - gridMinX_, 0, gridW_ - 1);
-    const int y0 = std::clamp(static_cast<int>(std::floor(minY)) - gridMinY_, 0, gridH_ - 1);
-    const int y1 = std::clamp(static_cast<int>(std::floor(maxY)) - gridMinY_, 0, gridH_ - 1);
+    const int x0 = std::clamp(cellIndex(minX) - gridMinX_, 0, gridW_ - 1);
+    const int x1 = std::clamp(cellIndex(maxX) - gridMinX_, 0, gridW_ - 1);
+    const int y0 = std::clamp(cellIndex(minY) - gridMinY_, 0, gridH_ - 1);
+    const int y1 = std::clamp(cellIndex(maxY) - gridMinY_, 0, gridH_ - 1);
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
             for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
@@ -343,14 +350,18 @@ void Physics::step(float dt) {
         const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
         dynamicBox_.insert(dynamicBox_.end(), {s.c.x - h.x, s.c.y - h.y, s.c.x + h.x, s.c.y + h.y});
     }
+    // Whether each shape takes part, found once for the step rather than per pair.
+    liveNow_.resize(entries_.size());
+    for (size_t k = 0; k < entries_.size(); ++k) liveNow_[k] = live(entries_[k]);
     stepping_ = true;
     for (const Entry& a : entries_) {
-        if (!a.collider->trigger || !live(a)) continue;
+        if (!a.collider->trigger || !liveNow_[static_cast<size_t>(&a - entries_.data())]) continue;
         const Shape sa = currentShapeOf(a);
         const Vec2 ha = sa.box ? sa.half : Vec2{sa.r, sa.r};
         gather(sa.c.x - ha.x, sa.c.y - ha.y, sa.c.x + ha.x, sa.c.y + ha.y, candidates_);
         for (const Entry* b : candidates_) {
-            if (b->object == a.object || !live(*b)) continue;
+            if (b->object == a.object || !liveNow_[static_cast<size_t>(b - entries_.data())])
+                continue;
             if (b->collider->trigger && b->collider->id < a.collider->id) continue; // seen from b
             if (!overlaps(sa, currentShapeOf(*b))) continue;
             const Entry* first = a.collider->id < b->collider->id ? &a : b;

@@ -108,6 +108,7 @@ class Physics {
     std::vector<uint32_t> dynamic_; // entries that move with bodies, checked where they are
     std::vector<float> dynamicBox_; // their boxes (4 floats each) while a step runs
     bool stepping_ = false;
+    std::vector<char> liveNow_;
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
     // Pairs in contact after the last step, sorted by key (lower id << 32 | higher id).
