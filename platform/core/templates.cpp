@@ -555,6 +555,7 @@ GameObject& World::instantiate(const ObjectSpec& spec, GameObject* parent,
         applyFields(*behaviour, b.fields, *this, &refs);
         o.behaviours_.push_back(std::move(behaviour));
     }
+    if (!o.behaviours_.empty()) noteActing(o);
     for (const ObjectSpec& c : spec.children) instantiate(c, &o, refs, made);
     return o;
 }

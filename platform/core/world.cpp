@@ -347,6 +347,10 @@ void World::runDestroys() {
     auto dead = [](const Handle& h) { return h.get() == nullptr; };
     early_.erase(std::remove_if(early_.begin(), early_.end(), dead), early_.end());
     normal_.erase(std::remove_if(normal_.begin(), normal_.end(), dead), normal_.end());
+    actingEarly_.erase(std::remove_if(actingEarly_.begin(), actingEarly_.end(), dead),
+                       actingEarly_.end());
+    actingNormal_.erase(std::remove_if(actingNormal_.begin(), actingNormal_.end(), dead),
+                        actingNormal_.end());
     physics_->markDirty();
 }
 
@@ -402,6 +406,10 @@ void World::loadSceneNow(const std::string& name) {
     auto dead = [](const Handle& h) { return h.get() == nullptr; };
     early_.erase(std::remove_if(early_.begin(), early_.end(), dead), early_.end());
     normal_.erase(std::remove_if(normal_.begin(), normal_.end(), dead), normal_.end());
+    actingEarly_.erase(std::remove_if(actingEarly_.begin(), actingEarly_.end(), dead),
+                       actingEarly_.end());
+    actingNormal_.erase(std::remove_if(actingNormal_.begin(), actingNormal_.end(), dead),
+                        actingNormal_.end());
     pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
                         pendingStart_.end());
     pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(), dead),
@@ -422,6 +430,23 @@ void World::runSceneLoad() {
 }
 
 // ---------------------------------------------------------------- the frame
+
+void World::noteActing(GameObject& object) {
+    auto& list = object.early_ ? actingEarly_ : actingNormal_;
+    const uint64_t seq = object.sequence_;
+    auto before = [&](const Handle& h) {
+        const GameObject* o = h.get();
+        return o && o->sequence_ < seq;
+    };
+    // New objects come last; an older one that gets its first behaviour late takes its place.
+    if (list.empty() || before(list.back())) {
+        list.push_back(object.handle());
+        return;
+    }
+    auto it = std::partition_point(list.begin(), list.end(), before);
+    if (it != list.end() && *it == object.handle()) return;
+    list.insert(it, object.handle());
+}
 
 void World::queueStart(GameObject& object) {
     pendingStart_.push_back(object.handle());
@@ -456,10 +481,10 @@ void World::runPendingStarts() {
 
 template <typename F> void World::forEachLive(F&& f) {
     // A snapshot: objects made during the pass are not visited in it.
-    const size_t earlyCount = early_.size();
-    const size_t normalCount = normal_.size();
+    const size_t earlyCount = actingEarly_.size();
+    const size_t normalCount = actingNormal_.size();
     for (size_t i = 0; i < earlyCount + normalCount; ++i) {
-        const Handle h = i < earlyCount ? early_[i] : normal_[i - earlyCount];
+        const Handle h = i < earlyCount ? actingEarly_[i] : actingNormal_[i - earlyCount];
         GameObject* o = h.get();
         if (!o || o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->behaviours_.size(); ++k) {

@@ -149,6 +149,8 @@ class World {
     void objectActivationChanged(GameObject& object, bool nowActive);
     void runPendingStarts();
     void queueStart(GameObject& object);
+    // An object got its first behaviour: the frame's hooks visit it from now on.
+    void noteActing(GameObject& object);
     // Spawns every root of a compiled scene, then runs their creation hooks.
     void spawnScene(const Template& scene);
 
@@ -205,6 +207,8 @@ class World {
     std::vector<uint32_t> freeSlots_;
     std::vector<Handle> early_; // update order
     std::vector<Handle> normal_;
+    // The same order, only objects that carry behaviours: what the frame's hooks walk.
+    std::vector<Handle> actingEarly_, actingNormal_;
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;

@@ -269,13 +269,19 @@ void Physics::gather(float minX, float minY, float maxX, float maxY,
     const int x1 = std::clamp(cellIndex(maxX) - gridMinX_, 0, gridW_ - 1);
     const int y0 = std::clamp(cellIndex(minY) - gridMinY_, 0, gridH_ - 1);
     const int y1 = std::clamp(cellIndex(maxY) - gridMinY_, 0, gridH_ - 1);
-    for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
-                if (mark_[i] == markStamp_) continue;
-                mark_[i] = markStamp_;
-                out.push_back(&entries_[i]);
-            }
+    if (x0 == x1 && y0 == y1) {
+        // One cell, the usual case: nothing can come twice.
+        for (uint32_t i : cells_[static_cast<size_t>(y0) * gridW_ + x0])
+            out.push_back(&entries_[i]);
+    } else {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
+                    if (mark_[i] == markStamp_) continue;
+                    mark_[i] = markStamp_;
+                    out.push_back(&entries_[i]);
+                }
+    }
     // The few shapes on bodies, wherever they are now (within a step nothing moves them).
     for (size_t k = 0; k < dynamic_.size(); ++k) {
         const Entry& e = entries_[dynamic_[k]];
@@ -411,12 +417,15 @@ void Physics::step(float dt) {
 
 void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents) {
     if (contacts_.empty()) return;
-    std::vector<uint32_t> slots;
-    for (const Handle& h : objects) slots.push_back(h.slot());
-    std::sort(slots.begin(), slots.end());
+    // The leaving objects by (slot, generation), sorted, for a binary search per contact.
+    std::vector<uint64_t> ids;
+    ids.reserve(objects.size());
+    for (const Handle& h : objects)
+        ids.push_back((static_cast<uint64_t>(h.slot()) << 32) | h.generation());
+    std::sort(ids.begin(), ids.end());
     auto leaving = [&](const Handle& h) {
-        return std::binary_search(slots.begin(), slots.end(), h.slot()) &&
-               std::find(objects.begin(), objects.end(), h) != objects.end();
+        return std::binary_search(ids.begin(), ids.end(),
+                                  (static_cast<uint64_t>(h.slot()) << 32) | h.generation());
     };
     std::vector<Contact> gone;
     auto keep = std::remove_if(contacts_.begin(), contacts_.end(), [&](const auto& kc) {
