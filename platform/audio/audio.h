@@ -33,10 +33,12 @@ class AudioSystem {
     std::shared_ptr<const AudioClip> clip(const std::string& path);
     // Called when an object with a source goes.
     void release(AudioSource& source);
+    // Synthesises the clip (once per path) and opens the device's voice, so that playing it
+    // later never makes a frame wait. Throws ContentError.
+    void attach(AudioSource& source);
     AudioDevice& device() { return device_; }
 
   private:
-    void attach(AudioSource& source);
     World& world_;
     AudioDevice& device_;
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;

@@ -545,7 +545,10 @@ GameObject& World::instantiate(const ObjectSpec& spec, GameObject* parent,
     for (Collider& c : o.colliders) c.id = physics_->nextColliderId();
     if (spec.body) o.body = std::make_unique<Body>(*spec.body);
     physics_->added(o);
-    if (spec.audio) o.audio = std::make_unique<AudioSource>(*spec.audio);
+    if (spec.audio) {
+        o.audio = std::make_unique<AudioSource>(*spec.audio);
+        audio_->attach(*o.audio); // the clip is ready before anything plays it
+    }
     if (spec.camera) o.camera = std::make_unique<Camera>(*spec.camera);
     if (spec.ui) o.ui = std::make_unique<UiElement>(*spec.ui);
     made.push_back(&o);
