@@ -185,7 +185,9 @@ void Physics::rebuild() {
     entries_.clear();
     float minX = std::numeric_limits<float>::max(), minY = minX;
     float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
+    bareBodies_.clear();
     world_.forEachObject([&](GameObject& o) {
+        if (o.body && o.colliders.empty() && !o.destroyed()) bareBodies_.push_back(o.handle());
         if (o.colliders.empty() || o.destroyed()) return;
         for (Collider& c : o.colliders) {
             const Entry e = makeEntry(o, c);
@@ -333,19 +335,25 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
 }
 
 void Physics::step(float dt) {
-    // Moves of kinematic bodies.
-    world_.forEachObject([&](GameObject& o) {
-        if (!o.body || o.destroyed() || !o.activeInHierarchy()) return;
+    // Moves of kinematic bodies: those that carry shapes are the grid's walkers; the few
+    // without a shape were noted when the grid was built.
+    refresh();
+    moving_.clear();
+    for (uint32_t i : dynamic_) moving_.push_back(entries_[i].object);
+    for (const Handle& h : bareBodies_)
+        if (GameObject* o = h.get()) moving_.push_back(o);
+    for (GameObject* m : moving_) {
+        GameObject& o = *m;
+        if (!o.body || o.destroyed() || !o.activeInHierarchy()) continue;
         Body& b = *o.body;
-        const Vec3 p = o.position();
         if (b.pendingMove) {
-            o.setPosition({b.pendingMove->x, b.pendingMove->y, p.z});
+            o.setPosition({b.pendingMove->x, b.pendingMove->y, o.position().z});
             b.pendingMove.reset();
         } else if (b.velocity.x != 0 || b.velocity.y != 0) {
+            const Vec3 p = o.position();
             o.setPosition({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
         }
-    });
-    refresh();
+    }
 
     // Overlaps of every pair with a contact-only side.
     now_.clear();

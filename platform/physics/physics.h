@@ -108,6 +108,8 @@ class Physics {
     std::vector<uint32_t> dynamic_; // entries that move with bodies, checked where they are
     std::vector<float> dynamicBox_; // their boxes (4 floats each) while a step runs
     bool stepping_ = false;
+    std::vector<Handle> bareBodies_;  // bodies without a shape, seen at the last build
+    std::vector<GameObject*> moving_; // reused by every step
     std::vector<char> liveNow_;
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
