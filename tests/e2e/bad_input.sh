@@ -1,5 +1,5 @@
 # Bad input gets a clear message and the right exit code, and loses nothing.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 expect_exit() { # code, stderr pattern, command...
     local code=$1 pattern=$2
     shift 2

@@ -1,5 +1,5 @@
 # Same seed and script: the same trace, byte for byte. Another seed: other brick cells.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 cat > "$WORK/s.txt" <<'S'
 frames 5
 dump

@@ -1,5 +1,5 @@
 # A headless run of Area 1 Level 1 traces the whole playfield by name.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 "$BIN" --headless --warp 1:1 --seed 7 --frames 3 --prefs "$WORK/p.txt" --trace "$WORK/t.jsonl"
 python3 - "$WORK/t.jsonl" <<'PY'
 import json, sys

@@ -1,6 +1,6 @@
 # The real game in a window under Xvfb: the screenshot shows the arena, walls on the ring and
 # ground inside, and the wide arena and the bonus stage show theirs.
-source "$(dirname "$0")/lib.sh"
+source "$(dirname "$0")/lib.bash"
 command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
 # Shot once play is live: a Level 1 opens with the area's intro picture (12.6 s to live play),
 # any other level with the start banner over the arena (4 s).
