@@ -3,34 +3,17 @@
 
 #include <memory>
 
-#include "game/record/settings.h"
-#include "game/register.h"
-#include "game/title/first_launch.h"
-#include "platform/core/world.h"
-#include "platform/store/prefs.h"
+#include "support/game_world.h"
 
 namespace {
 
-struct Scene {
-    eng::Prefs prefs;
-    std::unique_ptr<eng::World> world;
-    Scene() {
-        game::registerBehaviours();
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = 99;
-        o.prefs = &prefs;
-        world = std::make_unique<eng::World>(o);
-        game::writeFirstLaunchDefaults(prefs);
-        game::Settings::warp = game::LevelWarp{6, 8, false};
-        world->loadSceneNow("GameScene");
-        world->frame(1.0f / 60);
-    }
+struct Scene : testing_support::GameWorld {
+    Scene() : GameWorld(99) { play(6, 8); }
     void rebuild() {
         game::Settings::control->Area = 6;
         game::Settings::control->Level = 8;
         world->loadSceneNow("GameScene");
-        world->frame(1.0f / 60); // the first frame builds the level
+        frame(); // the first frame builds the level
     }
 };
 

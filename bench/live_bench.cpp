@@ -7,32 +7,17 @@
 
 #include "game/bombs/bombs.h"
 #include "game/flow/game_manager.h"
-#include "game/record/settings.h"
-#include "game/register.h"
-#include "game/title/first_launch.h"
-#include "platform/core/object.h"
-#include "platform/core/world.h"
-#include "platform/store/prefs.h"
+#include "support/game_world.h"
 
 namespace {
 
-struct LiveScene {
-    eng::Prefs prefs;
-    std::unique_ptr<eng::World> world;
+struct LiveScene : testing_support::GameWorld {
     std::vector<eng::Vec3> cells; // free cells for the bombs
 
-    LiveScene() {
-        game::registerBehaviours();
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = 5;
-        o.prefs = &prefs;
-        world = std::make_unique<eng::World>(o);
+    LiveScene() : GameWorld(5) {
         game::writeFirstLaunchDefaults(prefs);
-        prefs.setInt("Flame", 3);
-        game::Settings::warp = game::LevelWarp{6, 8, false};
-        world->loadSceneNow("GameScene");
-        world->frame(1.0f / 60);
+        prefs.setInt("Flame", 3); // arms of four cells
+        play(6, 8);
         game::Settings::control->isGameStart = true; // straight to live play
         cells = game::GameManager::control->AllPositionsList;
     }

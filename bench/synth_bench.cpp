@@ -46,4 +46,3 @@ void BM_RenderSoundBank(benchmark::State& state) {
 BENCHMARK(BM_RenderSoundBank)->Unit(benchmark::kMillisecond);
 
 } // namespace
-

@@ -333,6 +333,14 @@ void World::destroyNow(GameObject& object, bool sendContactEnds) {
     s.object.reset();
 }
 
+void World::dropDeadHandles() {
+    auto dead = [](const Handle& h) { return h.get() == nullptr; };
+    for (auto* list :
+         {&early_, &normal_, &actingEarly_, &actingNormal_, &pendingStart_, &pendingDestroy_})
+        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    physics_->markDirty();
+}
+
 void World::runDestroys() {
     if (pendingDestroy_.empty()) return;
     std::vector<Handle> list;
@@ -344,14 +352,7 @@ void World::runDestroys() {
     // Children first, so a parent's list is still there while its children leave it.
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (GameObject* o = it->get()) destroyNow(*o, true);
-    auto dead = [](const Handle& h) { return h.get() == nullptr; };
-    early_.erase(std::remove_if(early_.begin(), early_.end(), dead), early_.end());
-    normal_.erase(std::remove_if(normal_.begin(), normal_.end(), dead), normal_.end());
-    actingEarly_.erase(std::remove_if(actingEarly_.begin(), actingEarly_.end(), dead),
-                       actingEarly_.end());
-    actingNormal_.erase(std::remove_if(actingNormal_.begin(), actingNormal_.end(), dead),
-                        actingNormal_.end());
-    physics_->markDirty();
+    dropDeadHandles();
 }
 
 void World::loadSceneNow(const std::string& name) {
@@ -403,19 +404,8 @@ void World::loadSceneNow(const std::string& name) {
     physics_->objectsLeaving(leaving, /*sendEvents=*/false);
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
         if (GameObject* o = it->get()) destroyNow(*o, false);
-    auto dead = [](const Handle& h) { return h.get() == nullptr; };
-    early_.erase(std::remove_if(early_.begin(), early_.end(), dead), early_.end());
-    normal_.erase(std::remove_if(normal_.begin(), normal_.end(), dead), normal_.end());
-    actingEarly_.erase(std::remove_if(actingEarly_.begin(), actingEarly_.end(), dead),
-                       actingEarly_.end());
-    actingNormal_.erase(std::remove_if(actingNormal_.begin(), actingNormal_.end(), dead),
-                        actingNormal_.end());
-    pendingStart_.erase(std::remove_if(pendingStart_.begin(), pendingStart_.end(), dead),
-                        pendingStart_.end());
-    pendingDestroy_.erase(std::remove_if(pendingDestroy_.begin(), pendingDestroy_.end(), dead),
-                          pendingDestroy_.end());
+    dropDeadHandles();
     input_->sceneChanged();
-    physics_->markDirty();
 
     sceneName_ = name;
     trace("scene", {{"name", name}});

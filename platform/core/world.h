@@ -183,6 +183,7 @@ class World {
     void finishSpawn(std::vector<struct PendingObjectRef>& refs,
                      const std::vector<GameObject*>& made);
     void destroyNow(GameObject& object, bool sendContactEnds);
+    void dropDeadHandles(); // after objects were freed: out of every list
     void runRoutines();
     void runScheduled();
     void runDestroys();
