@@ -46,12 +46,11 @@ class MixerAudioDevice final : public AudioDevice {
         source.channel = channel;
         source.clip = std::move(clip);
         if (source.clip && !source.clip->samples.empty()) {
-            // The mixer runs in stereo: each mono sample goes to both sides, once, here.
-            source.stereo.reserve(source.clip->samples.size() * 2);
-            for (int16_t s : source.clip->samples)
-                source.stereo.insert(source.stereo.end(), {s, s});
-            source.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(source.stereo.data()),
-                                             static_cast<Uint32>(source.stereo.size() * 2));
+            // The mixer runs in mono, as the clips are: the chunk reads the clip's own samples
+            // (which the source keeps alive), so no copy of the sound bank is made.
+            auto* data = const_cast<int16_t*>(source.clip->samples.data());
+            source.chunk = Mix_QuickLoad_RAW(reinterpret_cast<Uint8*>(data),
+                                             static_cast<Uint32>(source.clip->samples.size() * 2));
             if (source.chunk) {
                 Mix_VolumeChunk(source.chunk, mixerVolume(source.clip->volume));
             } else {
@@ -104,7 +103,6 @@ class MixerAudioDevice final : public AudioDevice {
     struct Source {
         int channel = 0;
         std::shared_ptr<const AudioClip> clip;
-        std::vector<int16_t> stereo; // owned here; the chunk only points at it
         Mix_Chunk* chunk = nullptr;
     };
 
@@ -128,8 +126,8 @@ std::unique_ptr<AudioDevice> openSdlAudio(std::function<double()> clock) {
         return makeRecordingAudioDevice(std::move(clock));
     }
     // No format changes allowed: SDL converts to the card's format, so our clips are always
-    // 44.1 kHz stereo 16-bit as far as the mixer is concerned.
-    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 2, 1024, nullptr, 0) != 0) {
+    // 44.1 kHz mono 16-bit as far as the mixer is concerned.
+    if (Mix_OpenAudioDevice(kSampleRate, AUDIO_S16SYS, 1, 1024, nullptr, 0) != 0) {
         std::fprintf(stderr, "audio: cannot open the sound device (%s); playing silently\n",
                      Mix_GetError());
         SDL_QuitSubSystem(SDL_INIT_AUDIO);

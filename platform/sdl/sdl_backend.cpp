@@ -1,6 +1,8 @@
 #include "platform/sdl/sdl_backend.h"
 
 #include <SDL.h>
+#include <cstdlib>
+#include <filesystem>
 
 #include <algorithm>
 #include <chrono>
@@ -13,10 +15,24 @@
 #include <unordered_map>
 
 #include "platform/render/png.h"
+#include "platform/render/raster.h"
 #include "platform/sdl/sdl_audio.h"
 
 namespace eng {
 namespace {
+
+// A Linux desktop without GPU device nodes (a virtual display, a bare server) would draw
+// through a software OpenGL stack, which is slower for our blits and brings some 90 MB of
+// compiler with it; SDL's own software renderer does the job in a fraction of that. A
+// renderer named in SDL_RENDER_DRIVER always wins.
+void preferSoftwareWithoutGpu() {
+    std::error_code ec;
+    if (std::string(SDL_GetPlatform()) != "Linux" || std::getenv("SDL_RENDER_DRIVER") ||
+        std::filesystem::exists("/dev/dri", ec))
+        return;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+}
 
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60.0;
@@ -81,6 +97,7 @@ class SdlBackend final : public Backend {
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse is finger 0, never a touch
+        preferSoftwareWithoutGpu();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const std::string message = std::string("cannot start SDL video: ") + SDL_GetError();
             SDL_Quit();
@@ -97,6 +114,11 @@ class SdlBackend final : public Backend {
         SDL_RendererInfo info;
         vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
                  (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // SDL's software renderer scales sprites one by one; our own rasterizer draws the
+        // whole list into one picture several times faster, which is then shown as is.
+        ownRaster_ =
+            SDL_GetRendererInfo(renderer_, &info) == 0 && std::string(info.name) == "software";
+        if (ownRaster_) vsync_ = false; // nothing waits for the display: we pace the frames
 
         // Plain fills are the same textured quad as sprites, drawn from one white texel.
         const Uint32 white = 0xffffffff;
@@ -259,6 +281,7 @@ class SdlBackend final : public Backend {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
         textures_.clear();
         if (white_) SDL_DestroyTexture(white_);
+        if (frame_) SDL_DestroyTexture(frame_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         white_ = nullptr;
@@ -358,6 +381,7 @@ class SdlBackend final : public Backend {
     }
 
     void draw(const DrawList& list, bool upload) {
+        if (ownRaster_ && drawOwn(list)) return;
         SDL_SetRenderDrawColor(renderer_, toByte(list.clear.r), toByte(list.clear.g),
                                toByte(list.clear.b), toByte(list.clear.a));
         SDL_RenderClear(renderer_);
@@ -374,6 +398,31 @@ class SdlBackend final : public Backend {
         }
     }
 
+    // The whole frame drawn by our rasterizer into one streaming texture.
+    bool drawOwn(const DrawList& list) {
+        if (list.width <= 0 || list.height <= 0) return false;
+        rasterizeInto(list, picture_);
+        if (!frame_ || frameW_ != picture_.width || frameH_ != picture_.height) {
+            if (frame_) SDL_DestroyTexture(frame_);
+            frame_ =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING,
+                                  picture_.width, picture_.height);
+            frameW_ = picture_.width;
+            frameH_ = picture_.height;
+            if (!frame_) {
+                ownRaster_ = false; // fall back to SDL's own drawing for good
+                return false;
+            }
+        }
+        SDL_UpdateTexture(frame_, nullptr, picture_.pixels.data(), picture_.width * 4);
+        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+        return true;
+    }
+
+    bool ownRaster_ = false;
+    Image picture_;
+    SDL_Texture* frame_ = nullptr;
+    int frameW_ = 0, frameH_ = 0;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* white_ = nullptr;
