@@ -253,8 +253,11 @@ class Checker:
             self.error(where, "a follower needs a followDistance above 2: the distance is never below 2")
         self.sprite(f"{where} dieImage", fields["dieImage"])
         four, two = fields["isFourDirectionAnim"], fields["isTwoDirectionAnim"]
-        if four is two:
-            self.error(where, "set exactly one of isFourDirectionAnim and isTwoDirectionAnim")
+        # The mop's tracker steers it without the standard decision, so it shows no heading.
+        if four is True and two is True:
+            self.error(where, "set at most one of isFourDirectionAnim and isTwoDirectionAnim")
+        elif four is False and two is False and not where.endswith("MopGreen.json"):
+            self.error(where, "set one of isFourDirectionAnim and isTwoDirectionAnim")
         walk_params = [p for p in params if p != "isBomb"]
         if four is True and sorted(walk_params) != sorted(FOUR_WAY):
             self.error(where, f"four-direction mode needs the states {FOUR_WAY}, has {walk_params}")

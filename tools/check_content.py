@@ -402,6 +402,12 @@ class Content:
                     self.report.error(rel, 'a scene is {"objects": [...]}')
                     continue
                 for i, o in enumerate(objs):
+                    if isinstance(o, dict) and set(o) == {"include"}:
+                        # A scene part placed here: it must be a scene file of its own.
+                        part = o["include"]
+                        if not isinstance(part, str) or part not in self.json:
+                            self.report.error(rel, f"objects[{i}] includes a missing part {part!r}")
+                        continue
                     self.check_object(o, f"{rel} objects[{i}]", True, path)
                 continue
             self.check_object(node, rel, True, path)
