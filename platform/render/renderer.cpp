@@ -123,11 +123,11 @@ void layoutElement(GameObject& o, const UiFrame& parent) {
 
 class Painter {
   public:
-    Painter(DrawList& out, const ViewFit& fit) : out_(out), fit_(fit) {}
+    Painter(DrawList& out, const CanvasMapping& fit) : out_(out), fit_(fit) {}
 
     // A canvas rectangle (y up) to window pixels (y down).
     RectF toWindow(const RectF& r) const {
-        const float s = fit_.canvasScale;
+        const float s = fit_.scale;
         return {fit_.offset.x + r.x * s, fit_.offset.y + (kCanvasHeight - r.y - r.h) * s, r.w * s,
                 r.h * s};
     }
@@ -169,7 +169,7 @@ class Painter {
 
   private:
     DrawList& out_;
-    const ViewFit& fit_;
+    const CanvasMapping& fit_;
 };
 
 Color mul(Color a, Color b) {
@@ -220,12 +220,12 @@ void paintUi(World& world, GameObject& o, Painter& p) {
 
 } // namespace
 
-ViewFit fitView(int windowWidth, int windowHeight, float artPixelsInCanvas) {
-    ViewFit f;
+CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas) {
+    CanvasMapping f;
     float s = std::min(windowWidth / kCanvasWidth, windowHeight / kCanvasHeight);
     const float art = s * artPixelsInCanvas; // window pixels per art pixel
     if (art >= 1) s = std::floor(art + 1e-4f) / artPixelsInCanvas;
-    f.canvasScale = s;
+    f.scale = s;
     f.offset = {std::floor((windowWidth - kCanvasWidth * s) / 2),
                 std::floor((windowHeight - kCanvasHeight * s) / 2)};
     return f;
@@ -254,8 +254,8 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
     const GameObject* camObj = mainCamera(world);
     const Camera* cam = camObj ? camObj->camera.get() : nullptr;
     const float artInCanvas = gameArtPixelsInCanvas(cam);
-    const ViewFit fit = fitView(width, height, artInCanvas);
-    world.input().setMapping({fit.canvasScale, fit.offset});
+    const CanvasMapping fit = fitView(width, height, artInCanvas);
+    world.input().setMapping(fit);
     out.clear = {0, 0, 0, 1};
     Painter paint(out, fit);
     // The canvas area in the camera's background colour; the bars stay black.
@@ -286,7 +286,7 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
             if (a.order != b.order) return a.order < b.order;
             return a.seq < b.seq;
         });
-        const float px = artInCanvas * fit.canvasScale; // window pixels per art pixel
+        const float px = artInCanvas * fit.scale; // window pixels per art pixel
         for (const Item& it : items) {
             const GameObject& o = *it.o;
             const SpriteFrame* f = o.sprite->sprite.value;
@@ -300,9 +300,9 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
             const float h = f->image.height * px * std::fabs(sc.y);
             // Snap to whole art pixels so that nothing shimmers while it moves.
             const float cx =
-                fit.offset.x + (kCanvasWidth / 2 + (p.x - cp.x) * unit) * fit.canvasScale;
+                fit.offset.x + (kCanvasWidth / 2 + (p.x - cp.x) * unit) * fit.scale;
             const float cy =
-                fit.offset.y + (kCanvasHeight / 2 - (p.y - cp.y) * unit) * fit.canvasScale;
+                fit.offset.y + (kCanvasHeight / 2 - (p.y - cp.y) * unit) * fit.scale;
             DrawCommand cmd;
             cmd.texture = f->texture;
             cmd.texture.image = &f->image;

@@ -9,14 +9,10 @@ namespace eng {
 class World;
 class GameObject;
 
-struct ViewFit {
-    float canvasScale = 1; // window pixels per canvas pixel
-    Vec2 offset;           // window position of the canvas's top-left corner
-};
-
 // The 1280 x 720 canvas fitted inside a window, so that one art pixel of the camera view
-// (3 canvas pixels at the default camera) is a whole number of window pixels.
-ViewFit fitView(int windowWidth, int windowHeight, float artPixelsInCanvas);
+// (3 canvas pixels at the default camera) is a whole number of window pixels. The same mapping
+// takes touches back to the canvas.
+CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas);
 
 // Lays out every UI element of the world (their canvas rectangles).
 void layoutUi(World& world);
