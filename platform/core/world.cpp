@@ -355,8 +355,9 @@ void World::runDestroys() {
     dropDeadHandles();
 }
 
-void World::loadSceneNow(const std::string& name) {
-    // Read and check the new scene first: a bad one leaves the current scene as it is.
+std::shared_ptr<const Template> World::compileScene(const std::string& name) {
+    // Content does not change while the game runs: a scene is read and checked once.
+    if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     const std::string path = "Scenes/" + name;
     const std::string file = resources_.fileFor(path, ".json").string();
     nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
@@ -390,6 +391,13 @@ void World::loadSceneNow(const std::string& name) {
         }
     };
     addObjects(addObjects, *objs, path, file, 0);
+    scenes_[name] = scene;
+    return scene;
+}
+
+void World::loadSceneNow(const std::string& name) {
+    // Read and check the new scene first: a bad one leaves the current scene as it is.
+    std::shared_ptr<const Template> scene = compileScene(name);
 
     // The old scene's objects go; the persistent ones (and their children) stay.
     std::vector<Handle> leaving;

@@ -184,6 +184,8 @@ class World {
                      const std::vector<GameObject*>& made);
     void destroyNow(GameObject& object, bool sendContactEnds);
     void dropDeadHandles(); // after objects were freed: out of every list
+    std::shared_ptr<const Template> compileScene(const std::string& name);
+    std::unordered_map<std::string, std::shared_ptr<const Template>> scenes_;
     void runRoutines();
     void runScheduled();
     void runDestroys();
