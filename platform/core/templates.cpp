@@ -491,22 +491,22 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
         if (!v->is_array()) w.fail("\"behaviours\" must be a list");
         for (auto& b : *v) {
             onlyKeys(b, {"type", "fields"}, w, "a behaviour");
-            BehaviourSpec spec;
+            BehaviourSpec desc;
             if (!b.contains("type")) w.fail("a behaviour needs a \"type\"");
-            spec.type = text(b["type"], w, "type");
-            spec.factory = BehaviourRegistry::instance().find(spec.type);
-            if (!spec.factory) w.fail("unknown behaviour type \"" + spec.type + "\"");
-            if (b.contains("fields")) spec.fields = b["fields"];
+            desc.type = text(b["type"], w, "type");
+            desc.factory = BehaviourRegistry::instance().find(desc.type);
+            if (!desc.factory) w.fail("unknown behaviour type \"" + desc.type + "\"");
+            if (b.contains("fields")) desc.fields = b["fields"];
             // Check the fields once now, so a typo is found at load and not mid-game.
-            auto probe = (*spec.factory)();
+            auto probe = (*desc.factory)();
             try {
-                applyFields(*probe, spec.fields, world_, nullptr);
+                applyFields(*probe, desc.fields, world_, nullptr);
             } catch (const ContentError&) {
                 throw;
             } catch (const std::exception& e) {
-                w.fail("behaviour \"" + spec.type + "\": " + e.what());
+                w.fail("behaviour \"" + desc.type + "\": " + e.what());
             }
-            s.behaviours.push_back(std::move(spec));
+            s.behaviours.push_back(std::move(desc));
         }
     }
     if (auto v = node.find("children"); v != node.end()) {
@@ -518,48 +518,48 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
 
 // ---------------------------------------------------------------- spawning
 
-GameObject& World::instantiate(const ObjectSpec& spec, GameObject* parent,
+GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent,
                                std::vector<PendingObjectRef>& refs, std::vector<GameObject*>& made,
                                Vec3 addPosition, Vec3 addRotation,
                                const std::string* templatePath) {
-    GameObject& o = allocate(spec.name, spec.early);
-    o.tag = spec.tag;
-    o.templatePath = templatePath ? *templatePath : spec.templatePath;
-    o.localPosition = spec.position + addPosition;
-    o.rotation = spec.rotation + addRotation;
-    o.scale = spec.scale;
-    o.active_ = spec.active;
-    o.persistent_ = spec.persistent;
+    GameObject& o = allocate(desc.name, desc.early);
+    o.tag = desc.tag;
+    o.templatePath = templatePath ? *templatePath : desc.templatePath;
+    o.localPosition = desc.position + addPosition;
+    o.rotation = desc.rotation + addRotation;
+    o.scale = desc.scale;
+    o.active_ = desc.active;
+    o.persistent_ = desc.persistent;
     if (parent) {
         o.parent_ = parent->handle();
         parent->children_.push_back(o.handle());
     }
     o.refreshActive();
-    if (spec.sprite) o.sprite = std::make_unique<SpriteRenderer>(*spec.sprite);
-    if (spec.animator) {
+    if (desc.sprite) o.sprite = std::make_unique<SpriteRenderer>(*desc.sprite);
+    if (desc.animator) {
         o.animator = std::make_unique<Animator>();
-        o.animator->definition = spec.animator;
-        o.animator->enabled = spec.animatorEnabled;
+        o.animator->definition = desc.animator;
+        o.animator->enabled = desc.animatorEnabled;
     }
-    o.colliders = spec.colliders;
+    o.colliders = desc.colliders;
     for (Collider& c : o.colliders) c.id = physics_->nextColliderId();
-    if (spec.body) o.body = std::make_unique<Body>(*spec.body);
+    if (desc.body) o.body = std::make_unique<Body>(*desc.body);
     physics_->added(o);
-    if (spec.audio) {
-        o.audio = std::make_unique<AudioSource>(*spec.audio);
+    if (desc.audio) {
+        o.audio = std::make_unique<AudioSource>(*desc.audio);
         audio_->attach(*o.audio); // the clip is ready before anything plays it
     }
-    if (spec.camera) o.camera = std::make_unique<Camera>(*spec.camera);
-    if (spec.ui) o.ui = std::make_unique<UiElement>(*spec.ui);
+    if (desc.camera) o.camera = std::make_unique<Camera>(*desc.camera);
+    if (desc.ui) o.ui = std::make_unique<UiElement>(*desc.ui);
     made.push_back(&o);
-    for (const BehaviourSpec& b : spec.behaviours) {
+    for (const BehaviourSpec& b : desc.behaviours) {
         std::unique_ptr<Behaviour> behaviour = (*b.factory)();
         behaviour->object_ = &o;
         applyFields(*behaviour, b.fields, *this, &refs);
         o.behaviours_.push_back(std::move(behaviour));
     }
     if (!o.behaviours_.empty()) noteActing(o);
-    for (const ObjectSpec& c : spec.children) instantiate(c, &o, refs, made);
+    for (const ObjectSpec& c : desc.children) instantiate(c, &o, refs, made);
     return o;
 }
 
@@ -622,8 +622,8 @@ GameObject& World::spawn(const std::string& templatePath, Vec3 position, Vec3 ro
 void World::spawnScene(const Template& scene) {
     std::vector<PendingObjectRef> refs;
     std::vector<GameObject*> made;
-    for (const ObjectSpec& spec : scene.root.children) {
-        GameObject& o = instantiate(spec, nullptr, refs, made);
+    for (const ObjectSpec& desc : scene.root.children) {
+        GameObject& o = instantiate(desc, nullptr, refs, made);
         tracePosition("spawn", o);
     }
     finishSpawn(refs, made);

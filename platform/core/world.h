@@ -176,7 +176,7 @@ class World {
     };
 
     GameObject& allocate(const std::string& name, bool early);
-    GameObject& instantiate(const struct ObjectSpec& spec, GameObject* parent,
+    GameObject& instantiate(const struct ObjectSpec& desc, GameObject* parent,
                             std::vector<struct PendingObjectRef>& refs,
                             std::vector<GameObject*>& made, Vec3 addPosition = {},
                             Vec3 addRotation = {}, const std::string* templatePath = nullptr);
