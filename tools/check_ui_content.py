@@ -2,9 +2,9 @@
 """Checks the interface art in the content folder: the font, the control and HUD sheet, the sound
 icons, the area intro pictures, the title pictures and the score popups.
 
-usage: check_ui_content.py [--content DIR] [--sheet OUT.png [--scale N] FILE.sprite ...]
+usage: check_ui_content.py [--content DIR]
 
-Without --sheet it checks, and exits 1 with one line per problem:
+It checks, and exits 1 with one line per problem:
 - every .sprite in the folder parses (palette entries `CHAR COLOUR`, rectangular frames drawn with
   palette characters, unique frame names);
 - every .json parses once `//` comments are stripped, and every sprite reference and template path
@@ -14,15 +14,12 @@ Without --sheet it checks, and exits 1 with one line per problem:
   scenes use, at the sizes the scenes were laid out for;
 - the ten score popups exist, each a sprite and nothing else, showing its own value's frame.
 
-With --sheet it renders the frames of the given files into one PNG (one file per row, wrapped),
-for looking at the art while drawing it.
+To look at the art, tools/sprite_preview.py renders frames to a PNG.
 """
 import json
 import os
 import re
-import struct
 import sys
-import zlib
 
 COLOUR = re.compile(r"^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$")
 REFERENCE = re.compile(r"^[A-Za-z0-9_\-]+(/[A-Za-z0-9_\-]+)*(:[A-Za-z0-9_\-]+)?$")
@@ -331,71 +328,18 @@ class Checker:
         return self.errors
 
 
-def write_png(path, w, h, pix):
-    raw = b"".join(b"\x00" + bytes(c for px in pix[y * w:(y + 1) * w] for c in px) for y in range(h))
-
-    def chunk(t, d):
-        c = struct.pack(">I", len(d)) + t + d
-        return c + struct.pack(">I", zlib.crc32(t + d) & 0xFFFFFFFF)
-
-    png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 6, 0, 0, 0))
-    png += chunk(b"IDAT", zlib.compress(raw, 6)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(png)
-
-
-def sheet(out, files, scale=4, per_row=12, bg=(40, 40, 48)):
-    gap, lines = 2, []
-    for f in files:
-        frames, errs = parse_sprite(f)
-        if errs:
-            sys.exit("\n".join(errs))
-        for i in range(0, len(frames), per_row):
-            lines.append(frames[i:i + per_row])
-    width = max(sum(len(r[0]) * scale + gap for _, r in fl) for fl in lines) + gap
-    height = sum(max(len(r) for _, r in fl) * scale + gap for fl in lines) + gap
-    pix = [bg + (255,)] * (width * height)
-    y0 = gap
-    for fl in lines:
-        x0 = gap
-        for _, rows in fl:
-            for y, row in enumerate(rows):
-                for x, c in enumerate(row):
-                    if c[3] == 0:
-                        continue
-                    a = c[3] / 255
-                    for dy in range(scale):
-                        base = (y0 + y * scale + dy) * width + x0 + x * scale
-                        for dx in range(scale):
-                            b = pix[base + dx]
-                            pix[base + dx] = tuple(int(c[k] * a + b[k] * (1 - a)) for k in range(3)) + (255,)
-            x0 += len(rows[0]) * scale + gap
-        y0 += max(len(r) for _, r in fl) * scale + gap
-    write_png(out, width, height, pix)
-
-
 def main():
     args = sys.argv[1:]
     root = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-    out, scale, files = None, 4, []
     while args:
         a = args.pop(0)
         if a == "--content":
             root = args.pop(0)
-        elif a == "--sheet":
-            out = args.pop(0)
-        elif a == "--scale":
-            scale = int(args.pop(0))
         elif a in ("-h", "--help"):
             print(__doc__)
             return 0
         else:
-            files.append(a)
-    if out:
-        if not files:
-            sys.exit("--sheet needs .sprite files")
-        sheet(out, files, scale)
-        return 0
+            sys.exit("unknown argument %r\n%s" % (a, __doc__))
     errors = Checker(os.path.normpath(root)).run()
     for e in errors:
         print(e)
