@@ -44,7 +44,4 @@ class AudioSystem {
     std::unordered_map<std::string, std::shared_ptr<const AudioClip>> clips_;
 };
 
-// A device that mixes nothing and only tracks what plays (headless runs and tests).
-std::unique_ptr<AudioDevice> makeSilentAudioDevice();
-
 } // namespace eng

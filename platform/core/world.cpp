@@ -8,6 +8,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/core/templates.h"
+#include "platform/headless/headless_backend.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
@@ -30,7 +31,8 @@ World::World(const WorldOptions& options)
     }
     AudioDevice* device = options.audio;
     if (!device) {
-        ownedAudioDevice_ = makeSilentAudioDevice();
+        // Mixes nothing, only tracks what plays, on the world's own clock.
+        ownedAudioDevice_ = makeRecordingAudioDevice([this] { return unscaledTime_; });
         device = ownedAudioDevice_.get();
     }
     templates_ = std::make_unique<Templates>(*this, resources_);
@@ -319,8 +321,7 @@ void World::advanceAsyncLoad() {
     }
 }
 
-void World::destroyNow(GameObject& object, bool sendContactEnds) {
-    (void)sendContactEnds;
+void World::destroyNow(GameObject& object) {
     if (object.audio) audio_->release(*object.audio);
     if (GameObject* p = object.parent()) {
         auto& c = p->children_;
@@ -351,7 +352,7 @@ void World::runDestroys() {
         if (GameObject* o = h.get()) tracePosition("destroy", *o);
     // Children first, so a parent's list is still there while its children leave it.
     for (auto it = list.rbegin(); it != list.rend(); ++it)
-        if (GameObject* o = it->get()) destroyNow(*o, true);
+        if (GameObject* o = it->get()) destroyNow(*o);
     dropDeadHandles();
 }
 
@@ -411,7 +412,7 @@ void World::loadSceneNow(const std::string& name) {
     });
     physics_->objectsLeaving(leaving, /*sendEvents=*/false);
     for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
-        if (GameObject* o = it->get()) destroyNow(*o, false);
+        if (GameObject* o = it->get()) destroyNow(*o);
     dropDeadHandles();
     input_->sceneChanged();
 

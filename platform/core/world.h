@@ -182,7 +182,7 @@ class World {
                             Vec3 addRotation = {}, const std::string* templatePath = nullptr);
     void finishSpawn(std::vector<struct PendingObjectRef>& refs,
                      const std::vector<GameObject*>& made);
-    void destroyNow(GameObject& object, bool sendContactEnds);
+    void destroyNow(GameObject& object);
     void dropDeadHandles(); // after objects were freed: out of every list
     std::shared_ptr<const Template> compileScene(const std::string& name);
     std::unordered_map<std::string, std::shared_ptr<const Template>> scenes_;

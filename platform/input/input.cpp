@@ -40,7 +40,6 @@ void Input::beginFrame() {
 void Input::sceneChanged() {
     captured_.clear();
     keyButtons_.clear();
-    scriptJoystick_ = false;
 }
 
 GameObject* Input::controlAt(Vec2 canvas) const {

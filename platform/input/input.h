@@ -57,7 +57,6 @@ class Input {
     std::map<std::string, std::vector<Handle>> keyButtons_; // key -> buttons it holds down
     std::vector<std::string> held_;
     std::vector<std::string> pressedThisFrame_;
-    bool scriptJoystick_ = false;
 };
 
 } // namespace eng

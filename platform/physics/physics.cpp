@@ -381,8 +381,7 @@ void Physics::step(float dt) {
             const Entry* first = a.collider->id < b->collider->id ? &a : b;
             const Entry* second = first == &a ? b : &a;
             now_.emplace_back(pairKey(a.collider->id, b->collider->id),
-                              Contact{first->object->handle(), second->object->handle(),
-                                      first->collider->id, second->collider->id});
+                              Contact{first->object->handle(), second->object->handle()});
         }
     }
     stepping_ = false;

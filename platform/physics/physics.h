@@ -86,7 +86,6 @@ class Physics {
     };
     struct Contact {
         Handle a, b;
-        uint32_t colliderA, colliderB;
     };
 
     Entry makeEntry(GameObject& o, Collider& c);

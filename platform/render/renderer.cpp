@@ -172,10 +172,6 @@ class Painter {
     const CanvasMapping& fit_;
 };
 
-Color mul(Color a, Color b) {
-    return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a};
-}
-
 void paintUi(World& world, GameObject& o, Painter& p) {
     if (!o.activeInHierarchy()) return;
     if (o.ui) {
@@ -299,10 +295,8 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
             const float w = f->image.width * px * std::fabs(sc.x);
             const float h = f->image.height * px * std::fabs(sc.y);
             // Snap to whole art pixels so that nothing shimmers while it moves.
-            const float cx =
-                fit.offset.x + (kCanvasWidth / 2 + (p.x - cp.x) * unit) * fit.scale;
-            const float cy =
-                fit.offset.y + (kCanvasHeight / 2 - (p.y - cp.y) * unit) * fit.scale;
+            const float cx = fit.offset.x + (kCanvasWidth / 2 + (p.x - cp.x) * unit) * fit.scale;
+            const float cy = fit.offset.y + (kCanvasHeight / 2 - (p.y - cp.y) * unit) * fit.scale;
             DrawCommand cmd;
             cmd.texture = f->texture;
             cmd.texture.image = &f->image;
@@ -320,7 +314,6 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
     world.forEachObject([&](GameObject& o) {
         if (o.ui && (!o.parent() || !o.parent()->ui)) paintUi(world, o, paint);
     });
-    (void)mul;
 }
 
 } // namespace eng
