@@ -19,7 +19,7 @@ struct AudioClip {
 
 // One voice per source: play restarts it, stop stops it. Mixing runs off the game thread.
 class AudioDevice {
-public:
+  public:
     virtual ~AudioDevice() = default;
     // Registers a source playing `clip`; the clip outlives the device's use of it.
     virtual int addSource(std::shared_ptr<const AudioClip> clip) = 0;

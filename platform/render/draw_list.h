@@ -23,16 +23,16 @@ struct TextureRef {
 };
 
 struct DrawCommand {
-    TextureRef texture;  // id 0: a filled rectangle in `tint`
-    RectI source;        // part of the texture, in texture pixels
-    RectF dest;          // window pixels, before rotation
-    Color tint;          // multiplied with the texture
+    TextureRef texture;        // id 0: a filled rectangle in `tint`
+    RectI source;              // part of the texture, in texture pixels
+    RectF dest;                // window pixels, before rotation
+    Color tint;                // multiplied with the texture
     float rotationDegrees = 0; // clockwise on screen, about the centre of `dest`
     bool flipX = false;
 };
 
 struct DrawList {
-    int width = 0;  // window size the commands were made for
+    int width = 0; // window size the commands were made for
     int height = 0;
     Color clear{0, 0, 0, 1};
     std::vector<DrawCommand> commands; // back to front

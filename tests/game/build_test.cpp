@@ -181,7 +181,8 @@ TEST(Build, OnlyTheNewLayoutsWallsStand) {
 }
 
 TEST(Build, LayoutsWallEveryPillarAndRingAndNothingElse) {
-    for (const game::LevelEntry* e : {game::findLevel(1, 1), game::findLevel(1, 5), &game::bonusStage()}) {
+    for (const game::LevelEntry* e :
+         {game::findLevel(1, 1), game::findLevel(1, 5), &game::bonusStage()}) {
         GameWorld g;
         auto& root = g.world->spawn(e->layout, game::layoutPosition(e->columns));
         g.frame();

@@ -33,9 +33,9 @@ TEST(Record, AFreshRecordHoldsItsDefaults) {
 TEST(Record, FirstLaunchWritesTheSevenDefaultsAndNoHighScore) {
     eng::Prefs prefs;
     EXPECT_TRUE(game::writeFirstLaunchDefaults(prefs));
-    const std::map<std::string, int> want = {{"Area", 1},      {"Level", 1},     {"Bomb", 1},
-                                             {"Flame", 0},     {"IsSoundOn", 1}, {"IsJoystick", 0},
-                                             {"JoystickSize", 10}};
+    const std::map<std::string, int> want = {
+        {"Area", 1},      {"Level", 1},      {"Bomb", 1},         {"Flame", 0},
+        {"IsSoundOn", 1}, {"IsJoystick", 0}, {"JoystickSize", 10}};
     EXPECT_EQ(prefs.values(), want);
     EXPECT_EQ(prefs.getInt("HighScores"), 0);
     prefs.setInt("Area", 4);
