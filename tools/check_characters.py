@@ -22,8 +22,10 @@ Exits 1 if anything is wrong.
 import glob
 import json
 import os
-import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_formats import read_sprite, strip_json_comments  # noqa: E402
 
 KINDS = ["BalloonPink", "WormBlue", "SquidGreen", "GhostWhite", "BearPink", "BatBlue", "CoinPink",
          "FoxPink", "MopGreen", "CrazyFrogGreen", "CircleBlue", "JawGreen", "MountainBlue",
@@ -47,91 +49,16 @@ FROG_FLAMES = {"explosionMidle": "Prefabs/ExplosionMidle",
                "explosionRadioEdge": "Prefabs/ExplosionRadioEdge"}
 SPEED_RANGE = (0.01, 0.08)
 CELL = 16
-COLOUR = re.compile(r"^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$")
 
 
 def is_num(v):
     return isinstance(v, (int, float)) and not isinstance(v, bool)
 
 
-def strip_comments(text):
-    out, i, n, in_str = [], 0, len(text), False
-    while i < n:
-        c = text[i]
-        if in_str:
-            out.append(c)
-            if c == "\\" and i + 1 < n:
-                out.append(text[i + 1])
-                i += 2
-                continue
-            in_str = c != '"'
-        elif c == '"':
-            in_str = True
-            out.append(c)
-        elif text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-            continue
-        else:
-            out.append(c)
-        i += 1
-    return "".join(out)
-
-
 def parse_sprite(path):
     """Returns ({frame name: (width, height)}, [errors]) following the loader's rules."""
-    frames, errors, known = {}, [], set()
-    mode, name, rows = None, None, []
-
-    def close():
-        if mode == "frame":
-            if not rows:
-                errors.append(f"frame {name} has no rows")
-            else:
-                frames[name] = (len(rows[0]), len(rows))
-
-    with open(path, encoding="utf-8") as f:
-        for n, raw in enumerate(f.read().split("\n"), 1):
-            line = raw.rstrip()
-            text = line.strip()
-            if not text:
-                close()
-                if mode == "frame":
-                    mode = None
-                continue
-            if text.startswith("#") and (mode != "frame" or "#" not in known):
-                continue
-            word = text.split()[0]
-            if word == "palette":
-                close()
-                mode = "palette"
-            elif word == "frame":
-                close()
-                parts = text.split()
-                if len(parts) != 2 or parts[1] in frames:
-                    errors.append(f"line {n}: a frame needs one new name")
-                name, rows, mode = parts[-1], [], "frame"
-            elif mode == "palette":
-                if len(text) < 3 or text[1] not in " \t":
-                    errors.append(f"line {n}: palette entries are a character, a space and a colour")
-                    continue
-                colour = text[2:].split()[0]
-                if colour != "transparent" and not COLOUR.match(colour):
-                    errors.append(f"line {n}: bad colour {colour!r}")
-                known.add(text[0])
-            elif mode == "frame":
-                bad = sorted({c for c in text if c not in known})
-                if bad:
-                    errors.append(f"line {n}: characters not in the palette: {''.join(bad)}")
-                if rows and len(text) != len(rows[0]):
-                    errors.append(f"line {n}: rows of frame {name} differ in width")
-                rows.append(text)
-            else:
-                errors.append(f"line {n}: cannot read {text!r}")
-    close()
-    if not frames:
-        errors.append("no frames")
-    return frames, errors
+    frames, errors = read_sprite(path)
+    return {f.name: (f.width, f.height) for f in frames}, [f"line {n}: {m}" for n, m in errors]
 
 
 class Checker:
@@ -178,7 +105,7 @@ class Checker:
     def load(self, where, path):
         try:
             with open(path, encoding="utf-8") as f:
-                return json.loads(strip_comments(f.read()))
+                return json.loads(strip_json_comments(f.read()))
         except (OSError, ValueError) as e:
             self.error(where, f"cannot read: {e}")
             return None

@@ -20,8 +20,10 @@ someone else and not there yet) into a warning. Exits 1 if there is any error.
 import json
 import math
 import os
-import re
 import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_formats import read_sprite, strip_json_comments  # noqa: E402
 
 DEFAULT_ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 
@@ -61,116 +63,12 @@ class Report:
             self.error(where, msg)
 
 
-def strip_comments(text):
-    """Removes // and /* */ comments outside strings, keeping line breaks so lines still count."""
-    out = []
-    i, n = 0, len(text)
-    in_str = False
-    while i < n:
-        ch = text[i]
-        if in_str:
-            out.append(ch)
-            if ch == "\\" and i + 1 < n:
-                out.append(text[i + 1])
-                i += 2
-                continue
-            if ch == '"':
-                in_str = False
-            i += 1
-        elif ch == '"':
-            in_str = True
-            out.append(ch)
-            i += 1
-        elif text.startswith("//", i):
-            while i < n and text[i] != "\n":
-                i += 1
-        elif text.startswith("/*", i):
-            end = text.find("*/", i + 2)
-            end = n if end < 0 else end + 2
-            out.append("\n" * text.count("\n", i, end))
-            i = end
-        else:
-            out.append(ch)
-            i += 1
-    return "".join(out)
-
-
-COLOUR = re.compile(r"^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$")
-
-
-def parse_sprite(path, rel, report):
+def parse_sheet(path, rel, report):
     """Returns {frame name: (width, height)} in file order, reporting what is malformed."""
-    palette = set()
-    frames = {}
-    mode = None
-    name = None
-    rows = None
-    start = 0
-
-    def close():
-        nonlocal rows
-        if rows is not None:
-            if not rows:
-                report.error(f"{rel}:{start}", f"frame {name} has no rows")
-            else:
-                widths = {len(r) for r in rows}
-                if len(widths) > 1:
-                    report.error(f"{rel}:{start}", f"frame {name}: rows of different widths {sorted(widths)}")
-                frames[name] = (len(rows[0]), len(rows))
-        rows = None
-
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    for lineno, raw in enumerate(lines, 1):
-        line = raw.rstrip()
-        where = f"{rel}:{lineno}"
-        if not line.strip():
-            if mode == "frame":
-                close()
-                mode = None
-            continue
-        if mode != "frame" and line.lstrip().startswith("#"):
-            continue
-        words = line.split()
-        if words[0] == "palette":
-            close()
-            mode = "palette"
-            continue
-        if words[0] == "frame":
-            close()
-            if len(words) < 2:
-                report.error(where, "frame needs a name")
-                mode = None
-                continue
-            name = words[1]
-            if name in frames:
-                report.error(where, f"frame {name} appears twice")
-            mode, rows, start = "frame", [], lineno
-            continue
-        if mode == "palette":
-            if len(words) < 2 or len(words[0]) != 1:
-                report.error(where, f"palette line is not CHAR COLOUR: {line.strip()!r}")
-                continue
-            if words[0] == "#":
-                report.error(where, "'#' cannot be a palette character (it starts comments)")
-                continue
-            if len(words) > 2 and not words[2].startswith("#"):
-                report.error(where, f"unexpected text after the colour: {line.strip()!r}")
-            if words[1] != "transparent" and not COLOUR.match(words[1]):
-                report.error(where, f"colour {words[1]!r} is not #RRGGBB, #RRGGBBAA or transparent")
-            palette.add(words[0])
-            continue
-        if mode == "frame":
-            bad = sorted({ch for ch in line if ch not in palette})
-            if bad:
-                report.error(where, f"frame {name}: characters not in the palette: {''.join(bad)!r}")
-            rows.append(line)
-            continue
-        report.error(where, f"cannot read {line.strip()!r}")
-    close()
-    if not frames:
-        report.error(rel, "no frames")
-    return frames
+    frames, errors = read_sprite(path)
+    for line, msg in errors:
+        report.error(f"{rel}:{line}", msg)
+    return {f.name: (f.width, f.height) for f in frames}
 
 
 class Content:
@@ -187,12 +85,12 @@ class Content:
                 rel = os.path.relpath(full, self.root).replace(os.sep, "/")
                 stem, ext = os.path.splitext(rel)
                 if ext == ".sprite":
-                    self.sheets[stem] = parse_sprite(full, rel, self.report)
+                    self.sheets[stem] = parse_sheet(full, rel, self.report)
                 elif ext == ".json":
                     with open(full, encoding="utf-8") as f:
                         text = f.read()
                     try:
-                        self.json[stem] = (json.loads(strip_comments(text)), rel)
+                        self.json[stem] = (json.loads(strip_json_comments(text)), rel)
                     except json.JSONDecodeError as e:
                         self.report.error(f"{rel}:{e.lineno}", f"not valid JSON: {e.msg}")
 

@@ -21,7 +21,9 @@ import os
 import re
 import sys
 
-COLOUR = re.compile(r"^#([0-9a-fA-F]{6}|[0-9a-fA-F]{8})$")
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_formats import read_sprite, strip_json_comments  # noqa: E402
+
 REFERENCE = re.compile(r"^[A-Za-z0-9_\-]+(/[A-Za-z0-9_\-]+)*(:[A-Za-z0-9_\-]+)?$")
 
 FONT_NAMES = (
@@ -64,97 +66,9 @@ INTRO_SIZE = (160, 90)
 
 def parse_sprite(path):
     """Returns (frames, errors); frames is a list of (name, rows of RGBA tuples)."""
-    errors, palette, frames, names = [], {}, [], set()
-    mode, rows, name, start = None, None, None, 0
+    frames, errors = read_sprite(path)
+    return [(f.name, f.rows) for f in frames], [f"{path}:{n}: {m}" for n, m in errors]
 
-    def close():
-        nonlocal rows
-        if rows is None:
-            return
-        if not rows:
-            errors.append(f"{path}:{start}: frame {name} has no rows")
-        elif len({len(r) for r in rows}) != 1:
-            errors.append(f"{path}:{start}: frame {name}: rows of different widths")
-        else:
-            frames.append((name, rows))
-        rows = None
-
-    with open(path, encoding="utf-8") as f:
-        lines = f.read().split("\n")
-    for n, raw in enumerate(lines, 1):
-        text = raw.strip()
-        if not text:
-            if mode == "frame":
-                close()
-                mode = None
-            continue
-        if text.startswith("#"):
-            continue
-        words = text.split()
-        if words == ["palette"]:
-            close()
-            mode = "palette"
-        elif words[0] == "frame":
-            close()
-            if len(words) != 2:
-                errors.append(f"{path}:{n}: frame needs one name")
-                mode = None
-                continue
-            name, start, rows, mode = words[1], n, [], "frame"
-            if name in names:
-                errors.append(f"{path}:{n}: frame {name} appears twice")
-            names.add(name)
-        elif mode == "palette":
-            if len(words) < 2 or len(words[0]) != 1 or (len(words) > 2 and not words[2].startswith("#")):
-                errors.append(f"{path}:{n}: palette entry must be CHAR COLOUR: {text!r}")
-                continue
-            col = words[1]
-            if col == "transparent":
-                palette[words[0]] = (0, 0, 0, 0)
-            elif COLOUR.match(col):
-                h = col[1:]
-                palette[words[0]] = (int(h[0:2], 16), int(h[2:4], 16), int(h[4:6], 16),
-                                     int(h[6:8], 16) if len(h) == 8 else 255)
-            else:
-                errors.append(f"{path}:{n}: bad colour {col!r}")
-        elif mode == "frame":
-            bad = sorted({c for c in text if c not in palette})
-            if bad:
-                errors.append(f"{path}:{n}: characters not in the palette: {''.join(bad)!r}")
-                rows.append([(0, 0, 0, 0)] * len(text))
-            else:
-                rows.append([palette[c] for c in text])
-        else:
-            errors.append(f"{path}:{n}: cannot read {text!r}")
-    close()
-    if not frames and not errors:
-        errors.append(f"{path}: no frames")
-    return frames, errors
-
-
-def strip_comments(text):
-    """Removes `//` comments outside strings."""
-    out, i, in_str = [], 0, False
-    while i < len(text):
-        c = text[i]
-        if in_str:
-            out.append(c)
-            if c == "\\" and i + 1 < len(text):
-                out.append(text[i + 1])
-                i += 1
-            elif c == '"':
-                in_str = False
-        elif c == '"':
-            in_str = True
-            out.append(c)
-        elif text.startswith("//", i):
-            while i < len(text) and text[i] != "\n":
-                i += 1
-            continue
-        else:
-            out.append(c)
-        i += 1
-    return "".join(out)
 
 
 class Checker:
@@ -195,7 +109,7 @@ class Checker:
                 where = os.path.relpath(p, self.root)
                 try:
                     with open(p, encoding="utf-8") as f:
-                        doc = json.loads(strip_comments(f.read()))
+                        doc = json.loads(strip_json_comments(f.read()))
                 except (ValueError, UnicodeDecodeError) as e:
                     self.errors.append(f"{where}: not JSON: {e}")
                     continue
@@ -307,7 +221,7 @@ class Checker:
                 continue
             try:
                 with open(p, encoding="utf-8") as f:
-                    doc = json.loads(strip_comments(f.read()))
+                    doc = json.loads(strip_json_comments(f.read()))
             except ValueError:
                 continue  # reported by the JSON pass
             extra = set(doc) - {"name", "sprite", "position", "rotation", "scale"}

@@ -4,77 +4,22 @@
 usage: sprite_preview.py OUT.png [--scale N] [--bg RRGGBB] FILE.sprite [FILE.sprite ...]
 Frames are laid left to right, one file per row, each scaled by N (default 4).
 """
+import os
 import struct
 import sys
 import zlib
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from content_formats import read_sprite  # noqa: E402
+
 
 def parse(path):
-    palette = {}
-    frames = []
-    mode = None
-    rows = None
-    name = None
-
-    def close():
-        nonlocal rows, name
-        if rows is not None:
-            if not rows:
-                sys.exit(f"{path}: frame {name} has no rows")
-            w = len(rows[0])
-            for r in rows:
-                if len(r) != w:
-                    sys.exit(f"{path}: frame {name}: rows of different widths")
-            frames.append((name, rows))
-        rows = None
-
-    for lineno, raw in enumerate(open(path, encoding="utf-8"), 1):
-        line = raw.rstrip("\n")
-        # A comment is a line whose first word starts with '#' ("# ..."), or text after
-        # " #" that is not a colour.
-        stripped = line.rstrip()
-        if stripped.lstrip().startswith("# ") or stripped.strip() == "#":
-            continue
-        if mode != "frame" and " #" in stripped:
-            head, _, tail = stripped.partition(" #")
-            if not (mode == "palette" and len(head.split()) == 1):
-                stripped = head.rstrip()
-        if not stripped.strip():
-            if mode == "frame":
-                close()
-                mode = None
-            continue
-        words = stripped.split()
-        if words[0] == "palette":
-            close()
-            mode = "palette"
-            continue
-        if words[0] == "frame":
-            close()
-            mode = "frame"
-            name = words[1] if len(words) > 1 else sys.exit(f"{path}:{lineno}: frame needs a name")
-            rows = []
-            continue
-        if mode == "palette":
-            ch, col = words[0], words[1]
-            if col == "transparent":
-                palette[ch] = (0, 0, 0, 0)
-            else:
-                h = col.lstrip("#")
-                a = int(h[6:8], 16) if len(h) == 8 else 255
-                palette[ch] = (int(h[0:2], 16), int(h[2:4], 16), int(h[4:6], 16), a)
-            continue
-        if mode == "frame":
-            row = []
-            for ch in stripped:
-                if ch not in palette:
-                    sys.exit(f"{path}:{lineno}: character {ch!r} is not in the palette")
-                row.append(palette[ch])
-            rows.append(row)
-            continue
-        sys.exit(f"{path}:{lineno}: cannot read {line!r}")
-    close()
-    return frames
+    """The frames of one file as (name, rows of RGBA tuples); stops at the first error."""
+    frames, errors = read_sprite(path)
+    if errors:
+        line, msg = errors[0]
+        sys.exit(f"{path}:{line}: {msg}")
+    return [(f.name, f.rows) for f in frames]
 
 
 def write_png(path, w, h, pixels):

@@ -1,7 +1,12 @@
-"""Reads a PNG (8-bit RGB or RGBA, any filter) into rows of (r, g, b, a): enough for checking
-screenshots in end-to-end tests without extra packages."""
+"""Reads a PNG (8-bit RGB or RGBA, any filter) into rows of (r, g, b, a), and lists the colours a
+.sprite file draws: enough for checking screenshots in end-to-end tests without extra packages."""
+import os
 import struct
+import sys
 import zlib
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tools"))
+from content_formats import read_sprite  # noqa: E402
 
 
 def read_png(path):
@@ -49,22 +54,8 @@ def read_png(path):
 
 
 def sprite_colours(path):
-    """Every opaque colour of a .sprite file's palettes, as (r, g, b)."""
-    colours = set()
-    mode = None
-    for line in open(path, encoding="utf-8"):
-        words = line.split("#", 1)[0].split() if not line.strip().startswith("#") else []
-        stripped = line.strip()
-        if stripped.startswith("palette"):
-            mode = "palette"
-            continue
-        if stripped.startswith("frame"):
-            mode = "frame"
-            continue
-        if mode == "palette":
-            parts = stripped.split()
-            if len(parts) >= 2 and parts[1].startswith("#") and len(parts[1]) in (7, 9):
-                h = parts[1][1:]
-                if len(h) == 6 or h[6:8].lower() == "ff":
-                    colours.add((int(h[0:2], 16), int(h[2:4], 16), int(h[4:6], 16)))
-    return colours
+    """Every opaque colour the frames of a .sprite file draw, as (r, g, b)."""
+    frames, errors = read_sprite(path)
+    if errors:
+        raise ValueError("%s:%d: %s" % ((path,) + errors[0]))
+    return {px[:3] for f in frames for row in f.rows for px in row if px[3] == 255}
