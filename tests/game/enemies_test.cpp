@@ -19,6 +19,7 @@
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
+#include "support/content_world.h"
 #include "support/game_world.h"
 
 namespace {
@@ -88,10 +89,7 @@ struct Arena {
     GameObject* player = nullptr;
 
     explicit Arena(uint64_t seed = 1) {
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR; // the shared death frames
-        o.seed = seed;
-        world = std::make_unique<eng::World>(o);
+        world = testing_support::contentWorld(seed); // the shared death frames
         world->create("Settings").add<game::Settings>();
         player = &thing("Player", "Player", {20, 20, 0}, box(0.6f, true));
     }

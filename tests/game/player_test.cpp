@@ -10,13 +10,13 @@
 #include "game/player/player.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
-#include "game/register.h"
 #include "game/ui/ui.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/store/prefs.h"
+#include "support/content_world.h"
 
 namespace {
 
@@ -38,12 +38,7 @@ struct Floor {
     Player* player = nullptr;
 
     explicit Floor(eng::Vec2 start = {0, 0}, bool started = true) {
-        game::registerBehaviours();
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = 1;
-        o.prefs = &prefs;
-        world = std::make_unique<eng::World>(o);
+        world = testing_support::contentWorld(1, &prefs);
         camera = &world->create("Main Camera");
         camera->localPosition = {0, 0, -10};
         settings = &world->create("Settings").add<Settings>();

@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "game/record/settings.h"
-#include "game/register.h"
 #include "game/title/first_launch.h"
 #include "game/ui/ui.h"
 #include "platform/core/object.h"
@@ -17,6 +16,7 @@
 #include "platform/render/renderer.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
+#include "support/content_world.h"
 
 namespace {
 
@@ -38,15 +38,9 @@ struct Play {
     std::unique_ptr<eng::World> world;
 
     explicit Play(const std::map<std::string, int>& stored = {}) {
-        game::registerBehaviours();
         game::writeFirstLaunchDefaults(prefs);
         for (const auto& [key, value] : stored) prefs.setInt(key, value);
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = 1;
-        o.prefs = &prefs;
-        o.trace = &log;
-        world = std::make_unique<eng::World>(o);
+        world = testing_support::contentWorld(1, &prefs, &log);
         Settings::warp = game::LevelWarp{1, 1, false};
         world->loadSceneNow("GameScene");
         step();

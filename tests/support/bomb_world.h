@@ -11,13 +11,13 @@
 #include "game/bombs/bombs.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
-#include "game/register.h"
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/store/prefs.h"
+#include "support/content_world.h"
 
 namespace testing_support {
 
@@ -43,13 +43,7 @@ struct BombWorld {
     std::unique_ptr<eng::World> world;
 
     BombWorld() {
-        game::registerBehaviours();
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = 1;
-        o.prefs = &prefs;
-        o.trace = &sounds;
-        world = std::make_unique<eng::World>(o);
+        world = contentWorld(1, &prefs, &sounds);
         world->create("Settings").add<game::Settings>();
         world->create("PowerUpsManager").add<game::PowerUpsManager>();
         eng::GameObject& bank = world->create("SoundManager");

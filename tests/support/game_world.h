@@ -5,11 +5,11 @@
 #include <vector>
 
 #include "game/record/settings.h"
-#include "game/register.h"
 #include "game/title/first_launch.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/store/prefs.h"
+#include "support/content_world.h"
 
 namespace testing_support {
 
@@ -18,14 +18,7 @@ struct GameWorld {
     eng::Prefs prefs;
     std::unique_ptr<eng::World> world;
 
-    explicit GameWorld(uint64_t seed = 1) {
-        game::registerBehaviours();
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = seed;
-        o.prefs = &prefs;
-        world = std::make_unique<eng::World>(o);
-    }
+    explicit GameWorld(uint64_t seed = 1) { world = contentWorld(seed, &prefs); }
 
     // Loads the play scene at a level and runs its first frame (the build).
     void play(int area, int level, bool bonus = false) {

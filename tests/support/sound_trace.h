@@ -39,12 +39,7 @@ struct TracedGameWorld : GameWorld {
 
     explicit TracedGameWorld(uint64_t seed = 1) : GameWorld(seed) {
         world.reset(); // one world at a time, as the game's singletons expect
-        eng::WorldOptions o;
-        o.contentRoot = BLASTGRID_CONTENT_DIR;
-        o.seed = seed;
-        o.prefs = &prefs;
-        o.trace = &sounds;
-        world = std::make_unique<eng::World>(o);
+        world = contentWorld(seed, &prefs, &sounds);
     }
     ~TracedGameWorld() { world.reset(); } // before the sink it reports to goes
 };
