@@ -48,4 +48,9 @@ void Settings::start() {
     }
 }
 
+void Settings::addScore(int amount, const std::string& what) {
+    Scores += amount;
+    world().trace("score", {{"amount", amount}, {"total", Scores}, {"what", what}});
+}
+
 } // namespace game

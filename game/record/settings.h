@@ -50,6 +50,10 @@ class Settings : public eng::Behaviour {
     void Rate() {}
     void MoreExam() {}
 
+    // Raises `Scores` by `amount` and reports it as a "score" trace event with the new total and
+    // `what` earned it ("Enemies/BatBlue", "getBonusPoints"). Every score change goes through here.
+    void addScore(int amount, const std::string& what);
+
     bool IsSoundEnable = true;
     int Area = 1;
     int Level = 1;
