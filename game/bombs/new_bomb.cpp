@@ -15,16 +15,6 @@ namespace game {
 
 namespace {
 
-// The nearest whole number, a half to the even one (2.5 lies on 2, 3.5 on 4), whatever the
-// floating-point rounding mode is.
-float toCell(float v) {
-    const float down = std::floor(v);
-    const float frac = v - down;
-    if (frac > 0.5f) return down + 1;
-    if (frac < 0.5f) return down;
-    return std::fmod(down, 2.0f) == 0 ? down : down + 1;
-}
-
 eng::Vec3 bombSpot(const eng::GameObject& layer) {
     const eng::Vec3 p = layer.position();
     return {toCell(p.x), toCell(p.y), -1};
@@ -59,6 +49,37 @@ bool firstTagIs(eng::World& w, eng::Vec2 pos, const char* tag) {
 
 } // namespace
 
+// 2.5 lies on 2 and 3.5 on 4, whatever the floating-point rounding mode is.
+float toCell(float v) {
+    const float down = std::floor(v);
+    const float frac = v - down;
+    if (frac > 0.5f) return down + 1;
+    if (frac < 0.5f) return down;
+    return std::fmod(down, 2.0f) == 0 ? down : down + 1;
+}
+
+void layFlameCross(eng::World& w, eng::Vec2 centre, const FlameCross& cross) {
+    w.spawn(cross.midle, {centre.x, centre.y, cross.centreDepth});
+    for (const Arm& arm : kArms) {
+        for (int k = 1; k <= cross.armLength; ++k) {
+            const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
+            if (checkBlock(w, c)) break;
+            const eng::Template& piece = k == cross.armLength ? cross.edge : cross.radio;
+            const bool brick = checkDestroyable(w, c);
+            w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.rotation});
+            if (brick) break; // the brick's cell burns, nothing behind it
+        }
+    }
+}
+
+bool checkBlock(eng::World& w, eng::Vec2 pos) {
+    return firstTagIs(w, pos, "Wall");
+}
+
+bool checkDestroyable(eng::World& w, eng::Vec2 pos) {
+    return firstTagIs(w, pos, "TileDestroyable");
+}
+
 void Player::putBomb() {
     if (!roomForBomb() && !bonusStage()) return;
     if (!bomb) {
@@ -92,34 +113,13 @@ void NewBomb::Explode() {
     hasExploded = true;
     --PowerUpsManager::control->bombCurrentCount;
 
-    eng::World& w = world();
-    const eng::Vec3 at = object().position();
-    const eng::Vec2 centre{at.x, at.y};
-    w.spawn(*explosionMidle.value, {centre.x, centre.y, 0});
-
+    // The arms reach one cell beyond the range; a negative range lays the centre piece alone.
     const int range = bonusStage() ? 5 : PowerUpsManager::control->bombExpander;
-    if (range >= 0) {
-        for (const Arm& arm : kArms) {
-            for (int k = 1; k <= range + 1; ++k) {
-                const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
-                if (checkBlock(c)) break;
-                const eng::Template& piece =
-                    k == range + 1 ? *explosionRadioEdge.value : *explosionRadio.value;
-                const bool brick = checkDestroyable(c);
-                w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.rotation});
-                if (brick) break; // the brick's cell burns, nothing behind it
-            }
-        }
-    }
-    w.destroy(object());
-}
-
-bool NewBomb::checkBlock(eng::Vec2 pos) {
-    return firstTagIs(world(), pos, "Wall");
-}
-
-bool NewBomb::checkDestroyable(eng::Vec2 pos) {
-    return firstTagIs(world(), pos, "TileDestroyable");
+    const eng::Vec3 at = object().position();
+    layFlameCross(world(), {at.x, at.y},
+                  {*explosionMidle.value, *explosionRadio.value, *explosionRadioEdge.value, 0,
+                   range >= 0 ? range + 1 : 0});
+    world().destroy(object());
 }
 
 } // namespace game
