@@ -24,8 +24,6 @@ void layFlameCross(eng::World& world, eng::Vec2 centre, const FlameCross& cross)
 // Whether the first collider met on the cell at `pos` is a wall; or a brick.
 bool checkBlock(eng::World& world, eng::Vec2 pos);
 bool checkDestroyable(eng::World& world, eng::Vec2 pos);
-// The cell a position lies on: each coordinate to the nearest whole number, a half to the even one.
-float toCell(float v);
 
 class NewBomb : public eng::Behaviour {
   public:
@@ -38,7 +36,7 @@ class NewBomb : public eng::Behaviour {
     // Explodes the bomb once: the cross of flames, then the bomb goes.
     void Explode();
 
-    float bombTime = 2.5f;
+    float bombTime = 2.5f; // the fuse; a bomb template may set another
     eng::TemplateRef explosionMidle, explosionRadio, explosionRadioEdge;
     bool hasExploded = false;
 };

@@ -4,6 +4,7 @@
 #include "game/audio/sound_manager.h"
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
+#include "game/grid/directions.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/physics/physics.h"
@@ -66,7 +67,7 @@ void EnemyFatFrogGreen::Explode() {
     // arms along the pillars' edges, where they would reach into the next row or column.
     const eng::Vec3 at = object().position();
     layFlameCross(
-        world(), {toCell(at.x), toCell(at.y)},
+        world(), {roundToCell(at.x), roundToCell(at.y)},
         {*explosionMidle.value, *explosionRadio.value, *explosionRadioEdge.value, -3, kArmLength});
 }
 

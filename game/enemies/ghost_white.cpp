@@ -6,6 +6,7 @@
 
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
+#include "game/grid/directions.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -111,7 +112,7 @@ eng::Vec2 EnemyGhostWhite::playerCell() const {
     const eng::GameObject* player = kaldor.get();
     if (!player) return object().position().xy();
     const eng::Vec3 p = player->position();
-    return {toCell(p.x), toCell(p.y)};
+    return {roundToCell(p.x), roundToCell(p.y)};
 }
 
 std::string EnemyGhostWhite::Detect(const std::string& detectDirection) {
