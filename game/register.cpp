@@ -15,6 +15,7 @@ namespace game {
 // Each module lists its own behaviours as they grow.
 void registerAudioBehaviours();
 void registerFlowBehaviours();
+void registerTitleBehaviours();
 void registerUiBehaviours();
 
 void registerBehaviours() {
@@ -38,6 +39,7 @@ void registerBehaviours() {
     r.add<NewDoor>("NewDoor");
     registerAudioBehaviours();
     registerFlowBehaviours();
+    registerTitleBehaviours();
     registerUiBehaviours();
 }
 
