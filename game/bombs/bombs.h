@@ -16,7 +16,7 @@ class NewBomb : public eng::Behaviour {
     // Explodes the bomb once: the cross of flames, then the bomb goes.
     void Explode();
 
-    float bombTime = 2.5f;
+    float bombTime = 2.5f; // the fuse; a bomb template may set another
     eng::TemplateRef explosionMidle, explosionRadio, explosionRadioEdge;
     bool hasExploded = false;
 
