@@ -133,8 +133,8 @@ std::string contentRoot(const Options& o) {
     return BLASTGRID_CONTENT_DIR;
 }
 
-int run(const Options& options, eng::Backend& backend) {
-    const auto startedAt = std::chrono::steady_clock::now();
+int run(const Options& options, eng::Backend& backend,
+        std::chrono::steady_clock::time_point startedAt) {
     game::registerBehaviours();
 
     std::vector<ScriptCommand> commands;

@@ -505,6 +505,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
 
     input_->beginFrame(frameCount_);
     for (const InputEvent& e : events) input_->dispatch(e);
+    audio_->update();
 
     runPendingStarts();
 
