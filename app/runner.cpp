@@ -95,6 +95,14 @@ class ScriptRunner {
                     return 2;
                 }
                 break;
+            case K::Scene:
+                if (!world.resources().exists("Scenes/" + c.text, ".json")) {
+                    std::cerr << "blastgrid: script line " << c.line << ": scene " << c.text
+                              << ": no such scene\n";
+                    return 2;
+                }
+                world.loadScene(c.text); // at the end of the coming frame
+                break;
             case K::Dump:
                 world.trace("state", stateOf(world));
                 break;
@@ -182,7 +190,7 @@ int run(const Options& options, eng::Backend& backend,
         if (options.warpArea)
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
-        world.loadSceneNow("GameScene");
+        world.loadSceneNow(options.scene);
 
         eng::Renderer renderer;
         eng::DrawList frame;

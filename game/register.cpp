@@ -12,6 +12,7 @@ void registerBombsBehaviours();
 void registerDoorBehaviours();
 void registerAudioBehaviours();
 void registerUiBehaviours();
+void registerLevelBehaviours();
 
 void registerBehaviours() {
     registerRecordBehaviours();
@@ -23,6 +24,7 @@ void registerBehaviours() {
     registerDoorBehaviours();
     registerAudioBehaviours();
     registerUiBehaviours();
+    registerLevelBehaviours();
 }
 
 } // namespace game
