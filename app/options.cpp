@@ -58,8 +58,8 @@ const char* usage() {
            "  --warp A:L      start at area A (1-6), level L (1-8); ':bonus' for a bonus stage\n"
            "  --frames N      stop after N frames\n"
            "  --no-ads        request no adverts\n"
-           "  --scene NAME    start in that scene (default GameScene; BuildScene: the stand-alone\n"
-           "                  build, played at once)\n"
+           "  --scene NAME    start in that scene (default StartScene, or GameScene with --warp;\n"
+           "                  BuildScene: the stand-alone build, played at once)\n"
            "  --fixed-step    in a window too, every frame advances exactly 1/60 s of game time\n"
            "                  whatever the wall clock (what windowed tests use)\n";
 }

@@ -19,7 +19,7 @@ struct Options {
     bool noAds = false;
     bool fixedStep = false; // a window whose every frame is 1/60 s of game time
     bool help = false;
-    std::string scene = "GameScene"; // the scene to start in
+    std::string scene; // the scene to start in; "": the title, or the play scene with a warp
 };
 
 // Parses argv; on a bad command line returns false with a message in `error`.

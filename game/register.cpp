@@ -11,6 +11,7 @@ void registerEnemiesBehaviours();
 void registerBombsBehaviours();
 void registerDoorBehaviours();
 void registerAudioBehaviours();
+void registerTitleBehaviours();
 void registerUiBehaviours();
 void registerLevelBehaviours();
 
@@ -23,6 +24,7 @@ void registerBehaviours() {
     registerBombsBehaviours();
     registerDoorBehaviours();
     registerAudioBehaviours();
+    registerTitleBehaviours();
     registerUiBehaviours();
     registerLevelBehaviours();
 }
