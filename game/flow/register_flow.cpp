@@ -1,4 +1,5 @@
 #include "game/flow/game_manager.h"
+#include "game/flow/play_again.h"
 #include "game/flow/show_area_start_text.h"
 #include "platform/core/templates.h"
 
@@ -8,6 +9,7 @@ void registerFlowBehaviours() {
     auto& r = eng::BehaviourRegistry::instance();
     r.add<GameManager>("GameManager");
     r.add<ShowAreaStartText>("ShowAreaStartText");
+    r.add<PlayAgain>("PlayAgain");
 }
 
 } // namespace game
