@@ -52,7 +52,7 @@ class ScriptRunner {
 
     // Runs commands until one asks for frames to pass. Returns an exit code to stop with, or -1.
     int beforeFrame(eng::World& world, eng::Backend& backend, eng::Renderer& renderer,
-                    eng::DrawList& frame, bool& rendered) {
+                    eng::DrawList& frame) {
         for (const std::string& k : keysToRelease_) world.input().keyUp(k);
         keysToRelease_.clear();
         if (framesLeft_ > 0) {
@@ -99,12 +99,11 @@ class ScriptRunner {
                 world.trace("state", stateOf(world));
                 break;
             case K::Screenshot: {
-                if (!rendered) {
-                    const eng::ScreenInfo s = backend.screen();
-                    renderer.build(world, s.width, s.height, frame);
-                    backend.present(frame);
-                    rendered = true;
-                }
+                // Drawn from the world as it stands, never from an earlier frame: a command
+                // above this one (a call, a destroy) may have changed what a dump would report.
+                const eng::ScreenInfo s = backend.screen();
+                renderer.build(world, s.width, s.height, frame);
+                backend.present(frame);
                 if (!backend.screenshot(c.text)) {
                     std::cerr << "blastgrid: script line " << c.line << ": screenshot " << c.text
                               << " could not be written\n";
@@ -134,8 +133,8 @@ std::string contentRoot(const Options& o) {
     return BLASTGRID_CONTENT_DIR;
 }
 
-int run(const Options& options, eng::Backend& backend) {
-    const auto startedAt = std::chrono::steady_clock::now();
+int run(const Options& options, eng::Backend& backend,
+        std::chrono::steady_clock::time_point startedAt) {
     game::registerBehaviours();
 
     std::vector<ScriptCommand> commands;
@@ -192,8 +191,7 @@ int run(const Options& options, eng::Backend& backend) {
         bool timed = std::getenv("BLASTGRID_TIMING") != nullptr;
         double last = backend.now();
         while (true) {
-            bool rendered = false;
-            const int code = script.beforeFrame(world, backend, renderer, frame, rendered);
+            const int code = script.beforeFrame(world, backend, renderer, frame);
             if (code >= 0) return code;
             if (options.frames && frames >= *options.frames) break;
             if (backend.headless() && !options.scriptPath.empty() && script.finished()) break;
@@ -204,8 +202,10 @@ int run(const Options& options, eng::Backend& backend) {
             for (const auto& e : events) quit |= e.kind == eng::InputEvent::Kind::Quit;
             if (quit) break;
 
+            // Headless and --fixed-step frames are exact; a window otherwise runs on the wall
+            // clock, a slow frame counting for at most 0.1 s.
             double dt = 1.0 / 60;
-            if (!backend.headless()) {
+            if (!backend.headless() && !options.fixedStep) {
                 const double now = backend.now();
                 dt = std::clamp(now - last, 0.0, 0.1);
                 last = now;
