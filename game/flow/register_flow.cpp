@@ -1,5 +1,4 @@
 #include "game/flow/game_manager.h"
-#include "game/flow/play_again.h"
 #include "game/flow/show_area_start_text.h"
 #include "platform/core/templates.h"
 
@@ -9,7 +8,6 @@ void registerFlowBehaviours() {
     auto& r = eng::BehaviourRegistry::instance();
     r.add<GameManager>("GameManager");
     r.add<ShowAreaStartText>("ShowAreaStartText");
-    r.add<PlayAgain>("PlayAgain");
 }
 
 } // namespace game

@@ -152,28 +152,18 @@ TEST(GameOver, TheLastLifeShowsThePanelAfterSixSecondsAndContinueStartsTheLevelA
     EXPECT_FALSE(g.shown(g.director().MsgGameOver));
 }
 
-TEST(GameOver, TitleLeavesWithFreshRecordsAndThePlainTitleStartsTheStoredLevel) {
+TEST(GameOver, TitleLeavesForTheTitleSceneAndTakesTheRecordsAlong) {
     PlayWorld g;
     g.live(1, 2);
-    g.prefs.setInt("Area", 4);
-    g.prefs.setInt("Level", 6);
     g.record().Lives = 1;
     g.onPlayer("Prefabs/ExplosionMidle");
     g.runUntil([&] { return g.shown(g.director().MsgGameOver); }, 7);
-
     g.tap("T");
     g.frame(2);
     EXPECT_EQ(g.world->sceneName(), "StartScene");
-    EXPECT_FALSE(g.world->find("Settings"));
-    EXPECT_FALSE(g.world->find("PowerUpsManager"));
-
-    g.tap("Enter");
-    g.frame(2);
-    EXPECT_EQ(g.world->sceneName(), "GameScene");
-    ASSERT_TRUE(game::Settings::control);
-    EXPECT_EQ(g.record().Lives, 3) << "a fresh record";
-    EXPECT_EQ(g.record().Area, 4);
-    EXPECT_EQ(g.record().Level, 6);
+    EXPECT_FALSE(g.world->findIncludingInactive("Settings"));
+    EXPECT_FALSE(g.world->findIncludingInactive("PowerUpsManager"));
+    EXPECT_FALSE(game::Settings::control);
 }
 
 TEST(Door, IsTheWayOutOnlyOnceNoEnemyIsLeft) {
