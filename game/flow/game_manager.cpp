@@ -43,6 +43,8 @@ void GameManager::registerOperations() {
     addOperation("loadLevel", [this] { loadLevel(); });
     addOperation("putBomb", [this] { putBomb(); });
     addOperation("checkExplosion", [this] { checkExplosion(); });
+    // For what lies below the director: a power-up's pickup stops the level's music.
+    addOperation("stopMusic", [this] { stopMusic(); });
 }
 
 void GameManager::start() {

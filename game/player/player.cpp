@@ -46,6 +46,8 @@ void Player::start() {
     if (eng::GameObject* c = world().find("Main Camera")) cam = c->handle();
     _dest = object().position().xy();
     addOperation("fireBomb", [this] { fireBomb(); });
+    addOperation("getBonusPoints", [this] { getBonusPoints(); });
+    addOperation("invincible", [this] { invincible(); });
 }
 
 void Player::fixedUpdate() {
