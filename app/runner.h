@@ -12,7 +12,4 @@ namespace app {
 // Returns the process exit code: 0, 1 for bad content, 2 for a bad script.
 int run(const Options& options, eng::Backend& backend);
 
-// The content folder: --data-dir, else the build's content folder.
-std::string contentRoot(const Options& options);
-
 } // namespace app
