@@ -1,4 +1,5 @@
 // Blastgrid: plays in a window, or runs headless for tests and QA.
+#include <chrono>
 #include <iostream>
 #include <memory>
 
@@ -8,6 +9,7 @@
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
+    const auto startedAt = std::chrono::steady_clock::now();
     app::Options options;
     std::string error;
     if (!app::parseOptions(argc, argv, options, error)) {
@@ -25,5 +27,5 @@ int main(int argc, char** argv) {
         std::cerr << "blastgrid: " << e.what() << '\n';
         return 1;
     }
-    return app::run(options, *backend);
+    return app::run(options, *backend, startedAt);
 }

@@ -130,8 +130,8 @@ class ScriptRunner {
 
 } // namespace
 
-int run(const Options& options, eng::Backend& backend) {
-    const auto startedAt = std::chrono::steady_clock::now();
+int run(const Options& options, eng::Backend& backend,
+        std::chrono::steady_clock::time_point startedAt) {
     game::registerBehaviours();
 
     std::vector<ScriptCommand> commands;

@@ -42,35 +42,36 @@ void NewBomb::Explode() {
     hasExploded = true;
     --PowerUpsManager::control->bombCurrentCount;
 
-    eng::World& w = world();
-    const eng::Vec3 at = object().position();
-    const eng::Vec2 centre{at.x, at.y};
-    w.spawn(*explosionMidle.value, {centre.x, centre.y, 0});
-
+    // The arms reach one cell beyond the range; a negative range lays the centre piece alone.
     const int range = bonusStage() ? 5 : PowerUpsManager::control->bombExpander;
-    if (range >= 0) {
-        // The four arms in the table's order, each piece turned the way its arm points.
-        for (const Direction& arm : kDirections) {
-            for (int k = 1; k <= range + 1; ++k) {
-                const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
-                if (checkBlock(c)) break;
-                const eng::Template& piece =
-                    k == range + 1 ? *explosionRadioEdge.value : *explosionRadio.value;
-                const bool brick = checkDestroyable(c);
-                w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.angle});
-                if (brick) break; // the brick's cell burns, nothing behind it
-            }
+    const eng::Vec3 at = object().position();
+    layFlameCross(world(), {at.x, at.y},
+                  {*explosionMidle.value, *explosionRadio.value, *explosionRadioEdge.value, 0,
+                   range >= 0 ? range + 1 : 0});
+    world().destroy(object());
+}
+
+void layFlameCross(eng::World& w, eng::Vec2 centre, const FlameCross& cross) {
+    w.spawn(cross.midle, {centre.x, centre.y, cross.centreDepth});
+    // The four arms in the table's order, each piece turned the way its arm points.
+    for (const Direction& arm : kDirections) {
+        for (int k = 1; k <= cross.armLength; ++k) {
+            const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
+            if (checkBlock(w, c)) break;
+            const eng::Template& piece = k == cross.armLength ? cross.edge : cross.radio;
+            const bool brick = checkDestroyable(w, c);
+            w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.angle});
+            if (brick) break; // the brick's cell burns, nothing behind it
         }
     }
-    w.destroy(object());
 }
 
-bool NewBomb::checkBlock(eng::Vec2 pos) {
-    return firstTagIs(world(), pos, "Wall");
+bool checkBlock(eng::World& w, eng::Vec2 pos) {
+    return firstTagIs(w, pos, "Wall");
 }
 
-bool NewBomb::checkDestroyable(eng::Vec2 pos) {
-    return firstTagIs(world(), pos, "TileDestroyable");
+bool checkDestroyable(eng::World& w, eng::Vec2 pos) {
+    return firstTagIs(w, pos, "TileDestroyable");
 }
 
 } // namespace game

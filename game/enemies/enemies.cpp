@@ -15,19 +15,41 @@ namespace game {
 
 namespace {
 
-bool has(const std::string& text, const char* word) {
-    return text.find(word) != std::string::npos;
-}
-
 // Standing on the cell: closer than this squared distance to it.
 constexpr double kOnCell = 1e-10;
+
+} // namespace
+
+eng::Vec2 stepOf(const std::string& direction) {
+    const Direction* d = directionNamed(direction);
+    return d ? d->step : eng::Vec2{};
+}
+
+std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction) {
+    const eng::Vec2 step = stepOf(direction);
+    std::string seen;
+    for (const eng::Hit& hit : world.physics().rayAll(cell + step, step, 0.01f))
+        if (hit.collider) seen += "," + hit.object->tag;
+    return seen;
+}
+
+bool probeShows(const std::string& probe, const char* tag) {
+    return probe.find(tag) != std::string::npos;
+}
 
 bool samePlace(eng::Vec3 a, eng::Vec3 b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
     return dx * dx + dy * dy + dz * dz < kOnCell;
 }
 
-} // namespace
+bool isCrossing(eng::Vec3 cell) {
+    return std::fmod(cell.x, 2.0f) == 0 && std::fmod(cell.y, 2.0f) == 0; // -2 is even too
+}
+
+void setCircleCollider(eng::GameObject& enemy, bool on) {
+    for (eng::Collider& c : enemy.colliders)
+        if (c.shape == eng::Collider::Shape::Circle) c.enabled = on;
+}
 
 // --- the shared walk ---
 
@@ -77,8 +99,8 @@ void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
     std::vector<std::string> admitted;
     for (const Direction& d : kDirections) {
         const std::string seen = Detect(d.word);
-        if (has(seen, "Wall") || has(seen, "Bomb") ||
-            (has(seen, "TileDestroyable") && !canGoThroughWall))
+        if (probeShows(seen, "Wall") || probeShows(seen, "Bomb") ||
+            (probeShows(seen, "TileDestroyable") && !canGoThroughWall))
             continue;
         if (laststep != d.reverse) {
             if (laststep == d.word || laststep == "") {
@@ -125,13 +147,7 @@ void EnemyWalk::showHeading(const std::string& direction) {
 }
 
 std::string EnemyWalk::Detect(const std::string& detectDirection) {
-    const Direction* d = directionNamed(detectDirection);
-    const eng::Vec2 step = d ? d->step : eng::Vec2{};
-    const eng::Vec2 from = object().position().xy() + step;
-    std::string seen;
-    for (const eng::Hit& hit : world().physics().rayAll(from, step, 0.01f))
-        if (hit.collider) seen += "," + hit.object->tag;
-    return seen;
+    return probeNext(world(), object().position().xy(), detectDirection);
 }
 
 float EnemyWalk::distanceToPlayer() const {

@@ -1,4 +1,10 @@
 #include "game/enemies/enemies.h"
+#include "game/enemies/fat_frog_green.h"
+#include "game/enemies/ghost_white.h"
+#include "game/enemies/jaw_green.h"
+#include "game/enemies/mask_green.h"
+#include "game/enemies/mop_green.h"
+#include "game/enemies/mountain_blue.h"
 #include "platform/core/templates.h"
 
 namespace game {
