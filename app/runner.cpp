@@ -95,6 +95,14 @@ class ScriptRunner {
                     return 2;
                 }
                 break;
+            case K::Scene:
+                if (!world.resources().exists("Scenes/" + c.text, ".json")) {
+                    std::cerr << "blastgrid: script line " << c.line << ": scene " << c.text
+                              << ": no such scene\n";
+                    return 2;
+                }
+                world.loadScene(c.text); // at the end of the coming frame
+                break;
             case K::Dump:
                 world.trace("state", stateOf(world));
                 break;
@@ -176,13 +184,20 @@ int run(const Options& options, eng::Backend& backend,
         prefs.onWrite = [&](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
-        // Until the title screen stands in front of the game, the app prepares a first launch.
-        game::writeFirstLaunchDefaults(prefs);
-        world.audio().setGlobalVolume(prefs.getInt(game::keys::IsSoundOn) == 1 ? 1.0f : 0.0f);
+        // The title unless told otherwise; a warp goes straight into play.
+        const std::string scene = !options.scene.empty()
+                                      ? options.scene
+                                      : (options.warpArea ? "GameScene" : "StartScene");
+        if (scene != "StartScene") {
+            // As if the title had been passed: its first-launch defaults and its sound setting
+            // first.
+            game::writeFirstLaunchDefaults(prefs);
+            world.audio().setGlobalVolume(prefs.getInt(game::keys::IsSoundOn) == 1 ? 1.0f : 0.0f);
+        }
         if (options.warpArea)
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
-        world.loadSceneNow("GameScene");
+        world.loadSceneNow(scene);
 
         eng::Renderer renderer;
         eng::Frame frame;
@@ -214,11 +229,13 @@ int run(const Options& options, eng::Backend& backend,
             world.setScreen(backend.screen());
             world.frame(static_cast<float>(dt), events);
             // Without a window nothing is drawn unless a screenshot asks for it.
-            if (!backend.headless()) {
+            const std::string shot = world.takeScreenshotRequest();
+            if (!backend.headless() || !shot.empty()) {
                 const eng::ScreenInfo s = backend.screen();
                 renderer.build(world, s.width, s.height, frame);
                 backend.present(frame);
             }
+            if (!shot.empty() && backend.screenshot(shot)) world.log("screenshot " + shot);
             if (frames == 0 && timed)
                 std::cerr << "blastgrid: first frame drawn "
                           << std::chrono::duration<double, std::milli>(

@@ -11,7 +11,9 @@ void registerEnemiesBehaviours();
 void registerBombsBehaviours();
 void registerDoorBehaviours();
 void registerAudioBehaviours();
+void registerTitleBehaviours();
 void registerUiBehaviours();
+void registerLevelBehaviours();
 
 void registerBehaviours() {
     registerRecordBehaviours();
@@ -22,7 +24,9 @@ void registerBehaviours() {
     registerBombsBehaviours();
     registerDoorBehaviours();
     registerAudioBehaviours();
+    registerTitleBehaviours();
     registerUiBehaviours();
+    registerLevelBehaviours();
 }
 
 } // namespace game

@@ -5,6 +5,8 @@
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
 
+#include <vector>
+
 namespace eng {
 
 class World;
@@ -14,6 +16,9 @@ class GameObject;
 // (3 canvas pixels at the default camera) is a whole number of window pixels. The same mapping
 // takes touches back to the canvas.
 CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas);
+
+// The roots of the UI canvas in the order they are drawn (by `UiElement::order`, then creation).
+void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out);
 
 // Lays out every UI element of the world (their canvas rectangles).
 void layoutUi(World& world);
@@ -34,6 +39,7 @@ class Renderer {
         const GameObject* o;
     };
     std::vector<Item> items_; // kept to save an allocation a frame
+    std::vector<GameObject*> roots_;
 };
 
 } // namespace eng

@@ -107,6 +107,11 @@ TEST_F(Scenes, ASceneBuildsItsObjectsAndResolvesReferencesByNameBeforeCreated) {
     auto* p = keeper->get<Probe>();
     EXPECT_EQ(p->target.get(), crate);
     EXPECT_TRUE(p->sawTargetAtCreation);
+    // A list of references keeps its order; a name nobody has stays an empty handle.
+    ASSERT_EQ(p->targets.size(), 3u);
+    EXPECT_EQ(p->targets[0].get(), world.find("Lamp"));
+    EXPECT_EQ(p->targets[1].get(), crate);
+    EXPECT_FALSE(p->targets[2]);
     EXPECT_EQ(crate->templatePath, "Prefabs/Crate");
     EXPECT_EQ(crate->position(), Vec3(2, 3, 0)); // a scene's position places the template
     EXPECT_EQ(world.findWithTag("Light").size(), 1u);
@@ -146,8 +151,10 @@ TEST_F(Scenes, ABackgroundLoadReportsProgressUpToOneAndThenReplacesTheScene) {
         world.frame(kFrame);
         seen.push_back(load->progress);
     }
-    // Held back: loading finishes at 0.9 and the old scene stays.
-    EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    // Held back: the scene and its three templates are ready (four shares of five), building
+    // the objects is left, and the old scene stays.
+    EXPECT_FLOAT_EQ(seen.back(), 0.8f);
+    EXPECT_GT(seen[1], 0.0f);
     EXPECT_TRUE(hOld);
     EXPECT_FALSE(load->done);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);
