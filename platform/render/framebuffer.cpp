@@ -134,15 +134,19 @@ void Compositor::invalidate() {
 
 const Damage& Compositor::compose(const Frame& frame) {
     damage_.clear();
+    overlayDamage_.clear();
     const Damage& worldDamage = world_.draw(frame.world);
     const int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
     const RectI whole{0, 0, w, h};
     if (!valid_ || picture_.width != w || picture_.height != h ||
         !sameColour(clear_, frame.clear) || !sameRect(worldDest_, frame.worldDest)) {
-        picture_.width = w;
-        picture_.height = h;
+        picture_.width = overlayLayer_.width = w;
+        picture_.height = overlayLayer_.height = h;
         picture_.pixels.resize(static_cast<size_t>(w) * h);
+        overlayLayer_.pixels.resize(picture_.pixels.size());
+        runs_.resize(static_cast<size_t>(h));
         damage_.addAll(w, h);
+        overlayDamage_.addAll(w, h);
     } else {
         for (const RectI& r : worldDamage.rects())
             damage_.add(intersect(
@@ -154,23 +158,77 @@ const Damage& Compositor::compose(const Frame& frame) {
                 i < frame.overlay.commands.size() ? &frame.overlay.commands[i] : nullptr;
             const DrawCommand* was = i < overlay_.size() ? &overlay_[i] : nullptr;
             if (now && was && samePicture(*now, *was)) continue;
-            if (now) damage_.add(intersect(bounds(*now), whole));
-            if (was) damage_.add(intersect(bounds(*was), whole));
+            if (now) overlayDamage_.add(intersect(bounds(*now), whole));
+            if (was) overlayDamage_.add(intersect(bounds(*was), whole));
         }
+        for (const RectI& r : overlayDamage_.rects()) damage_.add(r);
     }
+    for (const RectI& r : overlayDamage_.rects()) drawOverlay(r, frame.overlay);
     const RectI shown = intersect(toWindow({0, 0, frame.world.width, frame.world.height},
                                            frame.world.width, frame.world.height, frame.worldDest),
                                   whole);
     for (const RectI& r : damage_.rects()) {
         fillBars(r, shown, frame.clear);
         scaleWorld(intersect(r, shown), frame);
-        drawCommands(frame.overlay.commands, picture_, r);
+        blendOverlay(r);
     }
     valid_ = true;
     clear_ = frame.clear;
     worldDest_ = frame.worldDest;
     overlay_ = frame.overlay.commands;
     return damage_;
+}
+
+// The overlay is kept as a picture of its own over a clear ground, so that a world moving under
+// a still HUD costs one blend a pixel where the HUD is, and nothing where it is not. Drawn over
+// clear pixels, the commands leave colours already multiplied by their alpha.
+void Compositor::drawOverlay(const RectI& rect, const DrawList& overlay) {
+    fillRect(overlayLayer_, rect, {0, 0, 0, 0});
+    drawCommands(overlay.commands, overlayLayer_, rect);
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        std::vector<Run>& runs = runs_[static_cast<size_t>(y)];
+        runs.clear();
+        const uint32_t* row = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
+        for (int x = 0; x < overlayLayer_.width;) {
+            if ((row[x] & 0xff) == 0) {
+                ++x;
+                continue;
+            }
+            const int begin = x;
+            while (x < overlayLayer_.width && (row[x] & 0xff) != 0) ++x;
+            runs.push_back({begin, x});
+        }
+    }
+}
+
+void Compositor::blendOverlay(const RectI& rect) {
+    auto div255 = [](uint32_t x) {
+        x += 128;
+        return (x + (x >> 8)) >> 8;
+    };
+    for (int y = rect.y; y < rect.y + rect.h; ++y) {
+        const size_t offset = static_cast<size_t>(y) * picture_.width;
+        const uint32_t* layer = &overlayLayer_.pixels[offset];
+        uint32_t* out = &picture_.pixels[offset];
+        for (const Run& run : runs_[static_cast<size_t>(y)]) {
+            const int x0 = std::max(run.begin, rect.x), x1 = std::min(run.end, rect.x + rect.w);
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = layer[x];
+                const uint32_t keep = 255 - (p & 0xff);
+                if (keep == 0) {
+                    out[x] = p;
+                    continue;
+                }
+                const uint32_t d = out[x];
+                uint32_t result = 0;
+                for (int shift = 0; shift < 32; shift += 8)
+                    result |= std::min<uint32_t>(255, ((p >> shift) & 0xff) +
+                                                          div255(((d >> shift) & 0xff) * keep))
+                              << shift;
+                out[x] = result;
+            }
+        }
+    }
 }
 
 // The parts of `rect` outside the world's picture: above, below, left and right of it.

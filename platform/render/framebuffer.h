@@ -55,6 +55,8 @@ class Compositor {
 
   private:
     void fillBars(const RectI& rect, const RectI& shown, Color colour);
+    void drawOverlay(const RectI& rect, const DrawList& overlay);
+    void blendOverlay(const RectI& rect);
     void scaleWorld(const RectI& rect, const Frame& frame);
 
     Framebuffer world_;
@@ -63,7 +65,12 @@ class Compositor {
     Color clear_;
     RectF worldDest_;
     std::vector<DrawCommand> overlay_;
-    Damage damage_;
+    Image overlayLayer_;
+    struct Run {
+        int begin, end;
+    };
+    std::vector<std::vector<Run>> runs_; // per row, where the overlay layer is not clear
+    Damage damage_, overlayDamage_;
     std::vector<int> columns_;
 };
 
