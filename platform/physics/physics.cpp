@@ -199,7 +199,10 @@ void Physics::rebuild() {
         }
     });
     if (entries_.empty()) {
+        // No shape left: nor any walker whose old entry a step could still read.
         gridW_ = gridH_ = 0;
+        dynamic_.clear();
+        mark_.clear();
         return;
     }
     gridMinX_ = cellIndex(minX);
