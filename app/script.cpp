@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/options.h"
+
 namespace app {
 
 std::string keyForButton(const std::string& b) {
@@ -86,6 +88,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
         } else if (cmd == "call") {
             c.kind = ScriptCommand::Kind::Call;
             if (!args(1)) return fail("call takes an operation name");
+            c.text = w[1];
+        } else if (cmd == "scene") {
+            c.kind = ScriptCommand::Kind::Scene;
+            if (!args(1) || !isSceneName(w[1])) return fail("scene takes a scene name");
             c.text = w[1];
         } else if (cmd == "dump") {
             c.kind = ScriptCommand::Kind::Dump;
