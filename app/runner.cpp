@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "app/content_root.h"
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "game/record/settings.h"
@@ -139,11 +141,6 @@ class ScriptRunner {
 
 } // namespace
 
-std::string contentRoot(const Options& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
-    return BLASTGRID_CONTENT_DIR;
-}
-
 int run(const Options& options, eng::Backend& backend,
         std::chrono::steady_clock::time_point startedAt) {
     game::registerBehaviours();
@@ -177,6 +174,11 @@ int run(const Options& options, eng::Backend& backend,
     eng::Prefs prefs(options.prefsPath.empty() ? eng::defaultPrefsPath() : options.prefsPath);
     eng::WorldOptions wo;
     wo.contentRoot = contentRoot(options);
+    if (std::error_code ec; !std::filesystem::is_directory(wo.contentRoot, ec)) {
+        std::cerr << "blastgrid: no content folder at " << wo.contentRoot
+                  << " (give its place with --data-dir)\n";
+        return 1;
+    }
     wo.seed = options.seed ? *options.seed : clockSeed();
     wo.audio = &backend.audio();
     wo.trace = trace.get();

@@ -59,7 +59,7 @@ std::string keyName(SDL_Scancode code) {
         return std::string(1, static_cast<char>('1' + (code - SDL_SCANCODE_1)));
     }
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
-        return "F" + std::to_string(1 + (code - SDL_SCANCODE_F1));
+        return std::string("F").append(std::to_string(1 + (code - SDL_SCANCODE_F1)));
     }
     switch (code) {
     case SDL_SCANCODE_0:
