@@ -132,9 +132,10 @@ TEST_P(RosterSoak, TenMinutesOfRandomPlayKeepEveryEnemyOnTheFloorAndCounted) {
                     ADD_FAILURE() << o.name << "'s collider has stayed off (frame " << f << ")";
             }
         });
-        // The door counts each enemy it lets out 0.2 s after it comes out.
+        // The door counts each enemy it lets out 0.2 s after it comes out; a reloaded scene is
+        // counted by its build, and its play starts after that.
         const bool releasing = lastNewcomer >= 0 && g.world->time() - lastNewcomer < 0.3;
-        if (!releasing && alive != s->enemiesCount && failures++ < 5) {
+        if (s->isGameStart && !releasing && alive != s->enemiesCount && failures++ < 5) {
             std::string names;
             g.world->forEachObject([&](GameObject& o) {
                 if (!o.destroyed() && o.tag == "Enemy" && !o.parent()) names += " " + o.name;
