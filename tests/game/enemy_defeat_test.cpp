@@ -117,7 +117,7 @@ TEST(EnemyDefeat, ASecondFlameOnAFaintedEnemyStartsNoSecondDeath) {
         EXPECT_EQ(w.settings().enemiesCount, 1);
         EXPECT_EQ(w.settings().Scores, 1000);
         EXPECT_FLOAT_EQ(w.settings().bonusCount, 1);
-        EXPECT_TRUE(!enemy.get() || enemy.get()->destroyed());
+        EXPECT_FALSE(enemy.get());
     }
 }
 
