@@ -122,14 +122,13 @@ eng::Routine GameManager::loadSceneAfter(float seconds) {
 eng::Routine GameManager::bonusStageEnd() {
     stopMusic();
     playSound("AreaClear");
-    Settings& s = *Settings::control;
-    s.isGameStart = false;
+    Settings::control->isGameStart = false;
     co_await eng::wait(kBonusEnd);
 
-    Settings& after = *Settings::control;
-    after.isRunningBonusStage = false;
-    after.bonusEnemiesKilled = 0;
-    keepHighScore(world().prefs(), after.Scores);
+    Settings& s = *Settings::control;
+    s.isRunningBonusStage = false;
+    s.bonusEnemiesKilled = 0;
+    keepHighScore(world().prefs(), s.Scores);
     PowerUpsManager::control->bombCurrentCount = 0;
     world().loadScene("GameScene");
 }
