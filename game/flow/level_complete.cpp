@@ -1,6 +1,7 @@
 // A level's end: the clear message, the advance to the next level (or an owed bonus stage), the
 // saved progress and the next load; the game-clear panel after the last level; and the end of a
 // bonus stage when its clock runs out.
+#include "game/ads/new_ad_control.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/timeline.h"
@@ -111,6 +112,7 @@ void GameManager::savePrefs() {
 }
 
 void GameManager::loadLevel() {
+    showInterstitialAd(); // between levels; the load goes on without waiting for it
     startRoutine(loadSceneAfter(kBeforeLoad));
 }
 
