@@ -54,7 +54,7 @@ class ScriptRunner {
 
     // Runs commands until one asks for frames to pass. Returns an exit code to stop with, or -1.
     int beforeFrame(eng::World& world, eng::Backend& backend, eng::Renderer& renderer,
-                    eng::DrawList& frame) {
+                    eng::Frame& frame) {
         for (const std::string& k : keysToRelease_) world.input().keyUp(k);
         keysToRelease_.clear();
         if (framesLeft_ > 0) {
@@ -89,6 +89,9 @@ class ScriptRunner {
             case K::Key:
                 world.input().keyDown(c.text);
                 keysToRelease_.push_back(c.text);
+                break;
+            case K::Focus:
+                world.input().setFocused(c.text == "in");
                 break;
             case K::Call:
                 if (!world.callOperation(c.text)) {
@@ -204,7 +207,7 @@ int run(const Options& options, eng::Backend& backend,
         world.loadSceneNow(scene);
 
         eng::Renderer renderer;
-        eng::DrawList frame;
+        eng::Frame frame;
         std::vector<eng::InputEvent> events;
         long frames = 0;
         bool timed = std::getenv("BLASTGRID_TIMING") != nullptr;
