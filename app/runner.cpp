@@ -15,6 +15,7 @@
 #include "game/record/settings.h"
 #include "game/register.h"
 #include "game/title/first_launch.h"
+#include "platform/ads/local_ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
@@ -186,6 +187,8 @@ int run(const Options& options, eng::Backend& backend,
 
     try {
         eng::World world(wo);
+        if (!options.noAds)
+            world.setAds(eng::makeLocalAdsClient(world, eng::LocalAdsOptions{.seed = wo.seed}));
         prefs.onWrite = [&](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
