@@ -4,6 +4,8 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/core/numbers.h"
+
 namespace app {
 
 std::string keyForButton(const std::string& b) {
@@ -17,12 +19,6 @@ std::string keyForButton(const std::string& b) {
 }
 
 namespace {
-
-bool number(const std::string& s, double& out) {
-    if (s.empty()) return false;
-    auto [end, err] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return err == std::errc() && end == s.data() + s.size() && std::isfinite(out);
-}
 
 bool whole(const std::string& s, long& out) {
     if (s.empty()) return false;
@@ -60,7 +56,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
                 return fail("frames takes a whole number of frames");
         } else if (cmd == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
-            if (!args(1) || !number(w[1], c.seconds) || c.seconds < 0)
+            if (!args(1) || !eng::parseNumber(w[1], c.seconds) || c.seconds < 0)
                 return fail("wait takes a number of seconds");
         } else if (cmd == "press" || cmd == "release") {
             c.kind = cmd == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
@@ -70,7 +66,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
         } else if (cmd == "joystick") {
             c.kind = ScriptCommand::Kind::Joystick;
             double x = 0, y = 0;
-            if (!args(2) || !number(w[1], x) || !number(w[2], y))
+            if (!args(2) || !eng::parseNumber(w[1], x) || !eng::parseNumber(w[2], y))
                 return fail("joystick takes two numbers X Y");
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);

@@ -1,0 +1,55 @@
+# The browser build, configured through emcmake (`make web`): the same engine, game and app as
+# the desktop, with platform/web in place of SDL. Nothing is downloaded: Debian's emscripten, and
+# the JSON header that Debian's nlohmann-json3-dev installs.
+include(CheckIncludeFileCXX)
+
+add_compile_options(-Wall -Wextra -Werror -fexceptions -mtail-call)
+# Routines that await routines hand over by tail call; exceptions carry content errors.
+add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
+
+# The toolchain's library may lack <coroutine>: our own small one stands in.
+set(CMAKE_REQUIRED_FLAGS "-std=c++20")
+check_include_file_cxx(coroutine BLASTGRID_HAS_COROUTINE)
+unset(CMAKE_REQUIRED_FLAGS)
+if(NOT BLASTGRID_HAS_COROUTINE)
+  include_directories(BEFORE SYSTEM ${CMAKE_SOURCE_DIR}/platform/web/compat)
+endif()
+
+# The JSON library is one header; the sysroot cannot see /usr/include, so it gets a folder of
+# its own that holds only that header's directory.
+find_path(BLASTGRID_JSON_INCLUDE nlohmann/json.hpp PATHS /usr/include /usr/local/include
+          NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+if(NOT BLASTGRID_JSON_INCLUDE)
+  message(FATAL_ERROR "nlohmann/json.hpp not found: install nlohmann-json3-dev")
+endif()
+set(BLASTGRID_WEB_HEADERS ${CMAKE_BINARY_DIR}/headers)
+file(MAKE_DIRECTORY ${BLASTGRID_WEB_HEADERS})
+file(CREATE_LINK ${BLASTGRID_JSON_INCLUDE}/nlohmann ${BLASTGRID_WEB_HEADERS}/nlohmann SYMBOLIC)
+add_library(json INTERFACE)
+target_include_directories(json SYSTEM INTERFACE ${BLASTGRID_WEB_HEADERS})
+
+set(BLASTGRID_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
+
+file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS
+  platform/core/*.cpp platform/physics/*.cpp platform/render/*.cpp platform/audio/*.cpp
+  platform/input/*.cpp platform/store/*.cpp platform/ads/*.cpp platform/headless/*.cpp)
+add_library(platform STATIC ${PLATFORM_SOURCES})
+target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(platform PUBLIC json)
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
+add_library(game STATIC ${GAME_SOURCES})
+target_link_libraries(game PUBLIC platform)
+target_compile_definitions(game PUBLIC BLASTGRID_CONTENT_DIR="${BLASTGRID_CONTENT_DIR}")
+
+file(GLOB APP_LIB_SOURCES CONFIGURE_DEPENDS app/*.cpp)
+list(FILTER APP_LIB_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
+add_library(app STATIC ${APP_LIB_SOURCES})
+target_link_libraries(app PUBLIC game)
+
+# For node: the headless runner on the real file system, to compare its traces with the
+# desktop build's.
+add_executable(blastgrid-headless app/web/headless_main.cpp)
+target_link_libraries(blastgrid-headless PRIVATE app)
+target_link_options(blastgrid-headless PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
+set_target_properties(blastgrid-headless PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
