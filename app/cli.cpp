@@ -1,5 +1,6 @@
 #include "app/cli.h"
 
+#include <chrono>
 #include <iostream>
 
 #include "app/options.h"
@@ -10,6 +11,7 @@
 namespace app {
 
 int runCommandLine(int argc, char** argv, const WindowMaker& makeWindow) {
+    const auto startedAt = std::chrono::steady_clock::now();
     Options options;
     std::string error;
     if (!parseOptions(argc, argv, options, error)) {
@@ -31,7 +33,7 @@ int runCommandLine(int argc, char** argv, const WindowMaker& makeWindow) {
         std::cerr << "blastgrid: " << e.what() << '\n';
         return 1;
     }
-    return run(options, *backend);
+    return run(options, *backend, startedAt);
 }
 
 } // namespace app

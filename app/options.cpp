@@ -38,7 +38,7 @@ bool parseWarp(const std::string& v, Options& o) {
 const char* usage() {
     return "usage: blastgrid [--headless] [--seed N] [--prefs PATH] [--data-dir PATH]\n"
            "                 [--script PATH] [--trace PATH] [--warp AREA:LEVEL[:bonus]]\n"
-           "                 [--frames N] [--no-ads]\n"
+           "                 [--frames N] [--no-ads] [--fixed-step]\n"
            "  --headless      no window and no audio; frames of exactly 1/60 s, as fast as "
            "possible\n"
            "                  (needs --script or --frames to know when to stop)\n"
@@ -49,7 +49,9 @@ const char* usage() {
            "  --trace PATH    write what happens, one JSON object a line\n"
            "  --warp A:L      start at area A (1-6), level L (1-8); ':bonus' for a bonus stage\n"
            "  --frames N      stop after N frames\n"
-           "  --no-ads        request no adverts\n";
+           "  --no-ads        request no adverts\n"
+           "  --fixed-step    in a window too, every frame advances exactly 1/60 s of game time\n"
+           "                  whatever the wall clock (what windowed tests use)\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -68,6 +70,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             o.headless = true;
         } else if (arg == "--no-ads") {
             o.noAds = true;
+        } else if (arg == "--fixed-step") {
+            o.fixedStep = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--seed") {

@@ -17,6 +17,7 @@ struct Options {
     bool warpBonus = false;
     std::optional<long> frames;
     bool noAds = false;
+    bool fixedStep = false; // a window whose every frame is 1/60 s of game time
     bool help = false;
 };
 

@@ -62,7 +62,7 @@ class ScriptRunner {
 
     // Runs commands until one asks for frames to pass. Returns an exit code to stop with, or -1.
     int beforeFrame(eng::World& world, eng::Backend& backend, eng::Renderer& renderer,
-                    eng::DrawList& frame, bool& rendered) {
+                    eng::DrawList& frame) {
         for (const std::string& k : keysToRelease_) world.input().keyUp(k);
         keysToRelease_.clear();
         if (framesLeft_ > 0) {
@@ -109,12 +109,11 @@ class ScriptRunner {
                 world.trace("state", stateOf(world));
                 break;
             case K::Screenshot: {
-                if (!rendered) {
-                    const eng::ScreenInfo s = backend.screen();
-                    renderer.build(world, s.width, s.height, frame);
-                    backend.present(frame);
-                    rendered = true;
-                }
+                // Drawn from the world as it stands, never from an earlier frame: a command
+                // above this one (a call, a destroy) may have changed what a dump would report.
+                const eng::ScreenInfo s = backend.screen();
+                renderer.build(world, s.width, s.height, frame);
+                backend.present(frame);
                 if (!backend.screenshot(c.text)) {
                     std::cerr << "blastgrid: script line " << c.line << ": screenshot " << c.text
                               << " could not be written\n";
@@ -145,10 +144,11 @@ std::string contentRoot(const Options& o) {
 }
 
 struct Session::State {
-    State(const Options& o, eng::Backend& b) : options(o), backend(b) {}
+    State(const Options& o, eng::Backend& b, std::chrono::steady_clock::time_point t)
+        : options(o), backend(b), startedAt(t) {}
     const Options& options;
     eng::Backend& backend;
-    std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now();
+    std::chrono::steady_clock::time_point startedAt;
     std::unique_ptr<ScriptRunner> script;
     SessionTrace trace;
     std::unique_ptr<eng::Prefs> prefs;
@@ -162,8 +162,9 @@ struct Session::State {
     int exitCode = -1;
 };
 
-Session::Session(const Options& options, eng::Backend& backend)
-    : s_(std::make_unique<State>(options, backend)) {}
+Session::Session(const Options& options, eng::Backend& backend,
+                 std::chrono::steady_clock::time_point startedAt)
+    : s_(std::make_unique<State>(options, backend, startedAt)) {}
 
 Session::~Session() {
     end();
@@ -242,8 +243,7 @@ int Session::step() {
     eng::Backend& backend = s.backend;
     const Options& options = s.options;
     try {
-        bool rendered = false;
-        const int code = s.script->beforeFrame(world, backend, s.renderer, s.frame, rendered);
+        const int code = s.script->beforeFrame(world, backend, s.renderer, s.frame);
         if (code >= 0) return s.exitCode = code;
         if (options.frames && s.frames >= *options.frames) return s.exitCode = 0;
         if (backend.headless() && !options.scriptPath.empty() && s.script->finished())
@@ -254,8 +254,10 @@ int Session::step() {
         for (const auto& e : s.events)
             if (e.kind == eng::InputEvent::Kind::Quit) return s.exitCode = 0;
 
+        // Headless and --fixed-step frames are exact; a window otherwise runs on the wall
+        // clock, a slow frame counting for at most 0.1 s.
         double dt = 1.0 / 60;
-        if (!backend.headless()) {
+        if (!backend.headless() && !options.fixedStep) {
             const double now = backend.now();
             dt = std::clamp(now - s.last, 0.0, 0.1);
             s.last = now;
@@ -289,8 +291,9 @@ void Session::end() {
     s.world.reset();
 }
 
-int run(const Options& options, eng::Backend& backend) {
-    Session session(options, backend);
+int run(const Options& options, eng::Backend& backend,
+        std::chrono::steady_clock::time_point startedAt) {
+    Session session(options, backend, startedAt);
     int code = session.start();
     while (code < 0) {
         code = session.step();

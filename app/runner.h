@@ -2,6 +2,7 @@
 // The game loop around the world: backend events, script commands, frames, rendering, trace.
 // The loop is cut into start, one frame and end, so that a host that owns the loop (a browser
 // calling once per animation frame) runs the same frames as the desktop and headless builds.
+#include <chrono>
 #include <memory>
 
 #include "app/options.h"
@@ -16,7 +17,10 @@ namespace app {
 
 class Session {
   public:
-    Session(const Options& options, eng::Backend& backend);
+    // With BLASTGRID_TIMING in the environment the first frame says on stderr how long after
+    // `startedAt` it was shown.
+    Session(const Options& options, eng::Backend& backend,
+            std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
     ~Session();
     Session(const Session&) = delete;
     Session& operator=(const Session&) = delete;
@@ -42,7 +46,8 @@ class Session {
 
 // start, then one step a frame until the game ends, then end. Returns the process exit code:
 // 0, 1 for bad content, 2 for a bad script.
-int run(const Options& options, eng::Backend& backend);
+int run(const Options& options, eng::Backend& backend,
+        std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
 
 // The content folder: --data-dir, else the build's content folder.
 std::string contentRoot(const Options& options);

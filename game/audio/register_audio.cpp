@@ -4,7 +4,8 @@
 namespace game {
 
 void registerAudioBehaviours() {
-    eng::BehaviourRegistry::instance().add<SoundManager>("SoundManager");
+    auto& r = eng::BehaviourRegistry::instance();
+    r.add<SoundManager>("SoundManager");
 }
 
 } // namespace game

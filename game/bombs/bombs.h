@@ -3,7 +3,27 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 
+namespace eng {
+class World;
+}
+
 namespace game {
+
+// The three flame pieces of a blast, and how far its arms reach.
+struct FlameCross {
+    const eng::Template& midle; // on the blast's own cell
+    const eng::Template& radio; // along an arm
+    const eng::Template& edge;  // on the last cell of an arm's full reach
+    float centreDepth = 0;
+    int armLength = 1; // cells; 0 lays the centre piece alone
+};
+
+// Lays a blast around `centre`: the centre piece, then the arms right, left, up and down. An arm
+// ends before a wall, and on a brick's cell, which it burns; nothing lies behind either.
+void layFlameCross(eng::World& world, eng::Vec2 centre, const FlameCross& cross);
+// Whether the first collider met on the cell at `pos` is a wall; or a brick.
+bool checkBlock(eng::World& world, eng::Vec2 pos);
+bool checkDestroyable(eng::World& world, eng::Vec2 pos);
 
 class NewBomb : public eng::Behaviour {
   public:
@@ -16,14 +36,9 @@ class NewBomb : public eng::Behaviour {
     // Explodes the bomb once: the cross of flames, then the bomb goes.
     void Explode();
 
-    float bombTime = 2.5f;
+    float bombTime = 2.5f; // the fuse; a bomb template may set another
     eng::TemplateRef explosionMidle, explosionRadio, explosionRadioEdge;
     bool hasExploded = false;
-
-  private:
-    // Whether the first collider on cell `pos` is a wall, or a brick.
-    bool checkBlock(eng::Vec2 pos);
-    bool checkDestroyable(eng::Vec2 pos);
 };
 
 // One piece of a blast's cross. It burns for 0.45 s and sets off the bombs it touches.

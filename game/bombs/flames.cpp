@@ -1,5 +1,4 @@
-// Flame pieces (their burn, chain explosions), crumbling bricks, and the director's check that
-// clears the chain counter once the last flame of a blast has gone.
+// Flame pieces (their burn, chain explosions) and crumbling bricks.
 #include "game/bombs/bombs.h"
 #include "game/flow/game_manager.h"
 #include "game/record/settings.h"
@@ -13,7 +12,6 @@ namespace {
 constexpr float kFlameLife = 0.45f;   // a piece's burn
 constexpr float kChainDelay = 0.1f;   // from a flame's touch to the bomb going off
 constexpr float kCrumbleTime = 0.45f; // a brick's crumble before it goes
-constexpr float kCheckDelay = 0.1f;   // after a piece goes, before looking for flames left
 } // namespace
 
 void Explosion::start() {
@@ -50,15 +48,6 @@ eng::Routine TileDestroyable::Destroy() {
     if (object().destroyed()) co_return;
     --Settings::control->tiles;
     world().destroy(object());
-}
-
-void GameManager::checkExplosion() {
-    startRoutine(delayCheckExplosion());
-}
-
-eng::Routine GameManager::delayCheckExplosion() {
-    co_await eng::wait(kCheckDelay);
-    if (!world().anyWithTag("Explosion")) Settings::control->bonusCount = 0;
 }
 
 } // namespace game

@@ -1,10 +1,7 @@
-// Laying a bomb, its fuse, and the cross of flames it leaves when it goes off.
-#include <cmath>
-
+// A bomb's fuse, and the cross of flames it leaves when it goes off.
 #include "game/audio/sound_manager.h"
 #include "game/bombs/bombs.h"
-#include "game/flow/game_manager.h"
-#include "game/player/player.h"
+#include "game/grid/directions.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
@@ -15,26 +12,6 @@ namespace game {
 
 namespace {
 
-// The nearest whole number, a half to the even one (2.5 lies on 2, 3.5 on 4), whatever the
-// floating-point rounding mode is.
-float toCell(float v) {
-    const float down = std::floor(v);
-    const float frac = v - down;
-    if (frac > 0.5f) return down + 1;
-    if (frac < 0.5f) return down;
-    return std::fmod(down, 2.0f) == 0 ? down : down + 1;
-}
-
-eng::Vec3 bombSpot(const eng::GameObject& layer) {
-    const eng::Vec3 p = layer.position();
-    return {toCell(p.x), toCell(p.y), -1};
-}
-
-bool roomForBomb() {
-    const PowerUpsManager& p = *PowerUpsManager::control;
-    return p.bombCurrentCount < p.bombMax;
-}
-
 bool bonusStage() {
     return Settings::control && Settings::control->isRunningBonusStage;
 }
@@ -44,13 +21,6 @@ void playSound(const char* name) {
     if (SoundManager::control) SoundManager::control->PlaySound(name);
 }
 
-// The four arms in the order they are laid, with their rotation about the depth axis.
-struct Arm {
-    eng::Vec2 step;
-    float rotation;
-};
-constexpr Arm kArms[] = {{{1, 0}, 0}, {{-1, 0}, 180}, {{0, 1}, 90}, {{0, -1}, -90}};
-
 // The first collider met on a cell carries exactly this tag.
 bool firstTagIs(eng::World& w, eng::Vec2 pos, const char* tag) {
     const auto hit = w.physics().lineFirst(pos, pos + eng::Vec2{0.1f, 0.1f});
@@ -58,26 +28,6 @@ bool firstTagIs(eng::World& w, eng::Vec2 pos, const char* tag) {
 }
 
 } // namespace
-
-void Player::putBomb() {
-    if (!roomForBomb() && !bonusStage()) return;
-    if (!bomb) {
-        world().log("Player: no bomb template to lay");
-        return;
-    }
-    playSound("PutBomb");
-    world().spawn(*bomb.value, bombSpot(object()));
-}
-
-void GameManager::putBomb() {
-    eng::GameObject* p = currentPlayer.get();
-    if (!p) return;
-    const Player* who = p->get<Player>();
-    const bool mayLay = who && who->canCreateBomb && roomForBomb();
-    if (!mayLay && !bonusStage()) return;
-    playSound("PutBomb");
-    world().spawn("Prefabs/BombNew", bombSpot(*p));
-}
 
 void NewBomb::start() {
     PowerUpsManager& p = *PowerUpsManager::control;
@@ -92,34 +42,36 @@ void NewBomb::Explode() {
     hasExploded = true;
     --PowerUpsManager::control->bombCurrentCount;
 
-    eng::World& w = world();
-    const eng::Vec3 at = object().position();
-    const eng::Vec2 centre{at.x, at.y};
-    w.spawn(*explosionMidle.value, {centre.x, centre.y, 0});
-
+    // The arms reach one cell beyond the range; a negative range lays the centre piece alone.
     const int range = bonusStage() ? 5 : PowerUpsManager::control->bombExpander;
-    if (range >= 0) {
-        for (const Arm& arm : kArms) {
-            for (int k = 1; k <= range + 1; ++k) {
-                const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
-                if (checkBlock(c)) break;
-                const eng::Template& piece =
-                    k == range + 1 ? *explosionRadioEdge.value : *explosionRadio.value;
-                const bool brick = checkDestroyable(c);
-                w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.rotation});
-                if (brick) break; // the brick's cell burns, nothing behind it
-            }
+    const eng::Vec3 at = object().position();
+    layFlameCross(world(), {at.x, at.y},
+                  {*explosionMidle.value, *explosionRadio.value, *explosionRadioEdge.value, 0,
+                   range >= 0 ? range + 1 : 0});
+    world().destroy(object());
+}
+
+void layFlameCross(eng::World& w, eng::Vec2 centre, const FlameCross& cross) {
+    w.spawn(cross.midle, {centre.x, centre.y, cross.centreDepth});
+    // The four arms in the table's order, each piece turned the way its arm points.
+    for (const Direction& arm : kDirections) {
+        for (int k = 1; k <= cross.armLength; ++k) {
+            const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
+            if (checkBlock(w, c)) break;
+            const eng::Template& piece = k == cross.armLength ? cross.edge : cross.radio;
+            const bool brick = checkDestroyable(w, c);
+            w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.angle});
+            if (brick) break; // the brick's cell burns, nothing behind it
         }
     }
-    w.destroy(object());
 }
 
-bool NewBomb::checkBlock(eng::Vec2 pos) {
-    return firstTagIs(world(), pos, "Wall");
+bool checkBlock(eng::World& w, eng::Vec2 pos) {
+    return firstTagIs(w, pos, "Wall");
 }
 
-bool NewBomb::checkDestroyable(eng::Vec2 pos) {
-    return firstTagIs(world(), pos, "TileDestroyable");
+bool checkDestroyable(eng::World& w, eng::Vec2 pos) {
+    return firstTagIs(w, pos, "TileDestroyable");
 }
 
 } // namespace game

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "game/grid/directions.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -14,41 +15,41 @@ namespace game {
 
 namespace {
 
-struct Direction {
-    const char* word;
-    eng::Vec2 step;
-    const char* reverse;
-    const char* flag; // shown in four-direction mode
-    float mirror;     // y rotation in two-direction mode: only a step right is drawn unmirrored
-};
-
-// The decision looks at the neighbours in this order.
-constexpr Direction kDirections[] = {
-    {"right", {1, 0}, "left", "WalkRight", 0},
-    {"left", {-1, 0}, "right", "WalkLeft", 180},
-    {"up", {0, 1}, "down", "WalkUp", 180},
-    {"down", {0, -1}, "up", "WalkDown", 180},
-};
-
-const Direction* directionOf(const std::string& word) {
-    for (const Direction& d : kDirections)
-        if (word == d.word) return &d;
-    return nullptr;
-}
-
-bool has(const std::string& text, const char* word) {
-    return text.find(word) != std::string::npos;
-}
-
 // Standing on the cell: closer than this squared distance to it.
 constexpr double kOnCell = 1e-10;
+
+} // namespace
+
+eng::Vec2 stepOf(const std::string& direction) {
+    const Direction* d = directionNamed(direction);
+    return d ? d->step : eng::Vec2{};
+}
+
+std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction) {
+    const eng::Vec2 step = stepOf(direction);
+    std::string seen;
+    for (const eng::Hit& hit : world.physics().rayAll(cell + step, step, 0.01f))
+        if (hit.collider) seen += "," + hit.object->tag;
+    return seen;
+}
+
+bool probeShows(const std::string& probe, const char* tag) {
+    return probe.find(tag) != std::string::npos;
+}
 
 bool samePlace(eng::Vec3 a, eng::Vec3 b) {
     const double dx = double(a.x) - b.x, dy = double(a.y) - b.y, dz = double(a.z) - b.z;
     return dx * dx + dy * dy + dz * dz < kOnCell;
 }
 
-} // namespace
+bool isCrossing(eng::Vec3 cell) {
+    return std::fmod(cell.x, 2.0f) == 0 && std::fmod(cell.y, 2.0f) == 0; // -2 is even too
+}
+
+void setCircleCollider(eng::GameObject& enemy, bool on) {
+    for (eng::Collider& c : enemy.colliders)
+        if (c.shape == eng::Collider::Shape::Circle) c.enabled = on;
+}
 
 // --- the shared walk ---
 
@@ -98,8 +99,8 @@ void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
     std::vector<std::string> admitted;
     for (const Direction& d : kDirections) {
         const std::string seen = Detect(d.word);
-        if (has(seen, "Wall") || has(seen, "Bomb") ||
-            (has(seen, "TileDestroyable") && !canGoThroughWall))
+        if (probeShows(seen, "Wall") || probeShows(seen, "Bomb") ||
+            (probeShows(seen, "TileDestroyable") && !canGoThroughWall))
             continue;
         if (laststep != d.reverse) {
             if (laststep == d.word || laststep == "") {
@@ -118,7 +119,7 @@ void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
     if (admitted.empty()) {
         // Back the way it came, without looking: a bomb laid behind it does not stop it.
         if (laststep)
-            if (const Direction* last = directionOf(*laststep)) chosen = last->reverse;
+            if (const Direction* last = directionNamed(*laststep)) chosen = last->reverse;
     } else {
         if (follows && draws.value() <= chanceToFollowPlayer)
             chosen = playerDirection(admitted, draws);
@@ -126,7 +127,7 @@ void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
             chosen = admitted[static_cast<size_t>(draws.index(static_cast<int>(admitted.size())))];
     }
 
-    if (const Direction* d = directionOf(chosen)) {
+    if (const Direction* d = directionNamed(chosen)) {
         const eng::Vec3 here = object().position();
         nextPos = {here.x + d->step.x, here.y + d->step.y, here.z};
         showHeading(chosen);
@@ -135,23 +136,18 @@ void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
 }
 
 void EnemyWalk::showHeading(const std::string& direction) {
-    const Direction* d = directionOf(direction);
+    const Direction* d = directionNamed(direction);
     if (isFourDirectionAnim) {
         if (!anim) return;
-        for (const Direction& other : kDirections) anim->setBool(other.flag, &other == d);
+        for (const Direction& other : kDirections) anim->setBool(other.walk, &other == d);
     } else if (isTwoDirectionAnim) {
-        object().rotation = {0, d->mirror, 0};
+        // Only a step right is drawn unmirrored.
+        object().rotation = {0, d == &kDirections[0] ? 0.0f : 180.0f, 0};
     }
 }
 
 std::string EnemyWalk::Detect(const std::string& detectDirection) {
-    const Direction* d = directionOf(detectDirection);
-    const eng::Vec2 step = d ? d->step : eng::Vec2{};
-    const eng::Vec2 from = object().position().xy() + step;
-    std::string seen;
-    for (const eng::Hit& hit : world().physics().rayAll(from, step, 0.01f))
-        if (hit.collider) seen += "," + hit.object->tag;
-    return seen;
+    return probeNext(world(), object().position().xy(), detectDirection);
 }
 
 float EnemyWalk::distanceToPlayer() const {

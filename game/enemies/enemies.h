@@ -11,9 +11,24 @@
 
 namespace eng {
 struct Animator;
-}
+class GameObject;
+class World;
+} // namespace eng
 
 namespace game {
+
+// The step offset of a direction word ("right" is (1, 0)); a zero offset for any other text.
+eng::Vec2 stepOf(const std::string& direction);
+// The tags of everything on the cell next to `cell` in that direction, each after a ",".
+std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction);
+// Whether a probe's text shows that tag.
+bool probeShows(const std::string& probe, const char* tag);
+// Whether two positions count as the same place: an enemy on `nextPos` stands on its cell.
+bool samePlace(eng::Vec3 a, eng::Vec3 b);
+// A crossing cell: x and y both even, where a row of the maze meets a column.
+bool isCrossing(eng::Vec3 cell);
+// Switches the enemy's circular collider, the one flames and the player touch.
+void setCircleCollider(eng::GameObject& enemy, bool on);
 
 // The fields the template sets, shared by both enemy behaviours.
 struct EnemyTuning {
@@ -106,22 +121,6 @@ class BonusEnemies : public EnemyWalk {
     void update() override { walk(true); }
 
     bool canTeleport = false; // read by nothing
-};
-
-// Companions of the special kinds, on the same object after the standard behaviour.
-class EnemyGhostWhite : public eng::Behaviour {};
-class EnemyMopGreen : public eng::Behaviour {};
-class EnemyJawGreen : public eng::Behaviour {};
-class EnemyMountainBlue : public eng::Behaviour {};
-class EnemyMaskGreen : public eng::Behaviour {};
-
-class EnemyFatFrogGreen : public eng::Behaviour {
-  public:
-    void fields(eng::FieldVisitor& f) override {
-        f("explosionMidle", explosionMidle)("explosionRadio", explosionRadio);
-        f("explosionRadioEdge", explosionRadioEdge);
-    }
-    eng::TemplateRef explosionMidle, explosionRadio, explosionRadioEdge;
 };
 
 } // namespace game

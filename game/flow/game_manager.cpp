@@ -1,11 +1,20 @@
 #include "game/flow/game_manager.h"
 
+#include "game/audio/sound_manager.h"
+#include "game/grid/directions.h"
+#include "game/level/build.h"
+#include "game/player/player.h"
+#include "game/powerups/powerups_manager.h"
+#include "game/record/settings.h"
 #include "game/record/singleton.h"
-
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
 namespace game {
+
+namespace {
+constexpr float kCheckDelay = 0.1f; // after a flame piece goes, before looking for flames left
+} // namespace
 
 GameManager* GameManager::control = nullptr;
 
@@ -27,6 +36,42 @@ void GameManager::created() {
 void GameManager::start() {
     if (control != this) return;
     buildLevel();
+}
+
+void GameManager::buildLevel() {
+    Settings& s = *Settings::control;
+    eng::World& w = world();
+    const eng::Vec3 rotation = object().rotation;
+    createLevel(w, s, rotation);
+    currentPlayer = createUser(w, *player.value);
+    AllPositionsList.clear();
+    if (s.isRunningBonusStage)
+        buildBonus(w, s, rotation, AllPositionsList);
+    else
+        buildNormal(w, s, rotation, AllPositionsList, AllBrickPositionsList);
+    startAreaSequence();
+}
+
+void GameManager::putBomb() {
+    eng::GameObject* p = currentPlayer.get();
+    if (!p) return;
+    const Player* who = p->get<Player>();
+    const PowerUpsManager& powers = *PowerUpsManager::control;
+    const bool bonusStage = Settings::control && Settings::control->isRunningBonusStage;
+    const bool mayLay = who && who->canCreateBomb && powers.bombCurrentCount < powers.bombMax;
+    if (!mayLay && !bonusStage) return;
+    if (SoundManager::control) SoundManager::control->PlaySound("PutBomb");
+    const eng::Vec3 at = p->position();
+    world().spawn("Prefabs/BombNew", {roundToCell(at.x), roundToCell(at.y), -1});
+}
+
+void GameManager::checkExplosion() {
+    startRoutine(delayCheckExplosion());
+}
+
+eng::Routine GameManager::delayCheckExplosion() {
+    co_await eng::wait(kCheckDelay);
+    if (!world().anyWithTag("Explosion")) Settings::control->bonusCount = 0;
 }
 
 } // namespace game

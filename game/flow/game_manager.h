@@ -1,6 +1,6 @@
 #pragma once
-// The director of the play scene. On its first frame it builds the level (game/level); the rest
-// of its life in a level is the flow of game/flow.
+// The director of the play scene. On its first frame it builds the level by the level module's
+// rules (game/level), then runs the area start sequence; the flame check is its own.
 #include <vector>
 
 #include "platform/core/behaviour.h"
@@ -25,23 +25,20 @@ class GameManager : public eng::Behaviour {
     // Scene objects of the flow.
     eng::Handle AreaStart, BonusStart, MsgGameOver, AreaClear, GameClear, AreaIntro, AreaIntroImage;
 
-    // The level build, in its fixed order (game/level/build.cpp).
+    // The level build, in its fixed order.
     void buildLevel();
 
-    // Bombs (game/bombs): a bomb under the current player from "Prefabs/BombNew"; the flame
-    // check that clears the chain counter once the last flame of a blast has gone.
+    // A bomb under the current player from "Prefabs/BombNew". No control calls it: the bomb
+    // button goes through the player's own request.
     void putBomb();
+    // Clears the chain counter 0.1 s after a flame piece goes, if no flame is left by then.
     void checkExplosion();
 
-    // The area start sequence and the music (game/flow/area_start.cpp).
+    // The area start sequence and the music (area_start.cpp).
     void playMusic();
     void stopMusic();
 
   private:
-    void createLevel();
-    void createUser();
-    void buildNormal();
-    void buildBonus();
     void startAreaSequence();
     eng::Routine showAreaStart();
     eng::Routine delayCheckExplosion();

@@ -1,10 +1,13 @@
+#include "game/flow/game_manager.h"
 #include "game/flow/show_area_start_text.h"
 #include "platform/core/templates.h"
 
 namespace game {
 
 void registerFlowBehaviours() {
-    eng::BehaviourRegistry::instance().add<ShowAreaStartText>("ShowAreaStartText");
+    auto& r = eng::BehaviourRegistry::instance();
+    r.add<GameManager>("GameManager");
+    r.add<ShowAreaStartText>("ShowAreaStartText");
 }
 
 } // namespace game

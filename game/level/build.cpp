@@ -1,8 +1,10 @@
-// The playfield build of GameManager: the catalogue entry, the player, the ground, the bricks
-// with the power-ups and the door under them, the enemy roster; a bonus stage's balloons.
+// The playfield build that the director runs on its first frame: the catalogue entry, the
+// player, the ground, the bricks with the power-ups and the door under them, the enemy roster;
+// a bonus stage's balloons.
+#include "game/level/build.h"
+
 #include <string>
 
-#include "game/flow/game_manager.h"
 #include "game/level/catalogue.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
@@ -25,27 +27,14 @@ eng::Vec3 takeAt(std::vector<eng::Vec3>& list, int r) {
 
 } // namespace
 
-void GameManager::buildLevel() {
-    createLevel();
-    createUser();
-    AllPositionsList.clear();
-    if (Settings::control->isRunningBonusStage)
-        buildBonus();
-    else
-        buildNormal();
-    startAreaSequence();
-}
-
-void GameManager::createLevel() {
-    Settings& s = *Settings::control;
-    eng::World& w = world();
+void createLevel(eng::World& w, Settings& s, eng::Vec3 rotation) {
     // Old walls go first, each with its layout root and everything under it.
     for (eng::GameObject* wall : w.findWithTag("Wall"))
         if (eng::GameObject* root = wall->parent()) w.destroy(*root);
     s.enemies.clear();
     const LevelEntry* entry = s.isRunningBonusStage ? &bonusStage() : findLevel(s.Area, s.Level);
     if (entry) {
-        w.spawn(entry->layout, layoutPosition(entry->columns), object().rotation);
+        w.spawn(entry->layout, layoutPosition(entry->columns), rotation);
         s.GridColumns = entry->columns;
         s.brickCounts = entry->bricks;
         s.LevelTime = entry->time;
@@ -58,15 +47,13 @@ void GameManager::createLevel() {
     if (s.GridColumns == 29) s.WorldEndX = 22;
 }
 
-void GameManager::createUser() {
-    currentPlayer = world().spawn(*player.value, {-6, 4, 0}, {}, nullptr, "Player").handle();
+eng::Handle createUser(eng::World& w, const eng::Template& player) {
+    return w.spawn(player, {-6, 4, 0}, {}, nullptr, "Player").handle();
 }
 
-void GameManager::buildNormal() {
-    Settings& s = *Settings::control;
-    eng::World& w = world();
+void buildNormal(eng::World& w, Settings& s, eng::Vec3 rot, CellList& AllPositionsList,
+                 CellList& AllBrickPositionsList) {
     eng::Random& rng = w.random();
-    const eng::Vec3 rot = object().rotation;
     const std::string area = std::to_string(s.Area);
     const std::string ground = "Prefabs/Area" + area + "_Ground";
     const std::string brick = "Prefabs/Area" + area + "_Destroyable";
@@ -121,11 +108,8 @@ void GameManager::buildNormal() {
     }
 }
 
-void GameManager::buildBonus() {
-    Settings& s = *Settings::control;
-    eng::World& w = world();
+void buildBonus(eng::World& w, Settings& s, eng::Vec3 rot, CellList& AllPositionsList) {
     eng::Random& rng = w.random();
-    const eng::Vec3 rot = object().rotation;
     // B1: the first area's ground everywhere; balloons only in columns 2, 4, 6 and 8.
     for (int l = 0; l < s.GridLines; ++l)
         for (int c = 0; c < s.GridColumns; ++c) {

@@ -13,8 +13,8 @@ struct LevelEntry {
     int columns = 13;                 // GridColumns
     float time = 0;                   // LevelTime, seconds
     int bricks = 0;                   // brickCounts
-    std::vector<std::string> enemies; // roster, in placement order
     std::string powerUp;              // the one hidden power-up ("" for the bonus stage)
+    std::vector<std::string> enemies; // roster, in placement order
 };
 
 // The row of an area (1-6) and level (1-8), or nullptr for a value outside the catalogue.

@@ -1,8 +1,11 @@
 #include "game/player/player.h"
 
+#include <iterator>
 #include <string>
 
+#include "game/audio/sound_manager.h"
 #include "game/bombs/bombs.h"
+#include "game/grid/directions.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
 #include "game/ui/ui.h"
@@ -18,27 +21,11 @@ namespace {
 // Closer than this to its destination, the character stands on the cell centre.
 constexpr float kArrived = 0.00001f;
 
-struct Heading {
-    bool UI::*flag;
-    eng::Vec2 dir;
-    const char* walk;
-    const char* step;
-};
-// Tested in this order: right wins over left, left over up, up over down.
-constexpr Heading kHeadings[] = {
-    {&UI::isPressRight, {1, 0}, "WalkRight", "right"},
-    {&UI::isPressLeft, {-1, 0}, "WalkLeft", "left"},
-    {&UI::isPressUp, {0, 1}, "WalkUp", "up"},
-    {&UI::isPressDown, {0, -1}, "WalkDown", "down"},
-};
-
-const char* idleFor(const std::string& lastStep) {
-    if (lastStep == "right") return "IdleRight";
-    if (lastStep == "left") return "IdleLeft";
-    if (lastStep == "up") return "IdleUp";
-    if (lastStep == "down") return "IdleDown";
-    return nullptr;
-}
+// The input flag of each direction of the table, in the table's order; the first one held
+// wins, so right wins over left, left over up, up over down.
+constexpr bool UI::*kPressFlags[] = {&UI::isPressRight, &UI::isPressLeft, &UI::isPressUp,
+                                     &UI::isPressDown};
+static_assert(std::size(kPressFlags) == std::size(kDirections));
 
 } // namespace
 
@@ -67,21 +54,19 @@ void Player::move() {
     if (body) body->moveTo(target);
 
     resetAnim();
-    const Heading* heading = nullptr;
+    const Direction* heading = nullptr;
     if (const UI* ui = UI::control)
-        for (const Heading& h : kHeadings)
-            if (ui->*h.flag) {
-                heading = &h;
-                break;
-            }
+        for (size_t i = 0; i < std::size(kDirections) && !heading; ++i)
+            if (ui->*kPressFlags[i]) heading = &kDirections[i];
     if (heading) {
-        _nextDir = heading->dir;
+        _nextDir = heading->step;
         if (animator) animator->setBool(heading->walk, true);
-        lastStep = heading->step;
+        lastStep = heading->word;
     } else {
         _nextDir = {0, 0};
         if (body) body->velocity = {0, 0};
-        if (const char* idle = idleFor(lastStep); idle && animator) animator->setBool(idle, true);
+        if (const Direction* last = directionNamed(lastStep); last && animator)
+            animator->setBool(last->idle, true);
     }
 
     // A new destination is only taken on a cell centre, so a move once begun is finished.
@@ -111,9 +96,8 @@ bool Player::Valid(eng::Vec2 direction) {
 
 void Player::resetAnim() {
     if (!animator) return;
-    for (const char* param : {"WalkRight", "WalkLeft", "WalkUp", "WalkDown", "IdleRight",
-                              "IdleLeft", "IdleUp", "IdleDown"})
-        animator->setBool(param, false);
+    for (const Direction& d : kDirections) animator->setBool(d.walk, false);
+    for (const Direction& d : kDirections) animator->setBool(d.idle, false);
 }
 
 // One press lays at most one bomb. A press made while standing in a bomb is kept until the
@@ -139,6 +123,20 @@ void Player::detonatorRequest() {
     } else if (!pressed) {
         canFireBomb = true;
     }
+}
+
+void Player::putBomb() {
+    const PowerUpsManager& powers = *PowerUpsManager::control;
+    const bool bonusStage = Settings::control && Settings::control->isRunningBonusStage;
+    if (powers.bombCurrentCount >= powers.bombMax && !bonusStage) return;
+    if (!bomb) {
+        world().log("Player: no bomb template to lay");
+        return;
+    }
+    // Small worlds (tests, tools) may run without the sound bank.
+    if (SoundManager::control) SoundManager::control->PlaySound("PutBomb");
+    const eng::Vec3 p = object().position();
+    world().spawn(*bomb.value, {roundToCell(p.x), roundToCell(p.y), -1});
 }
 
 void Player::fireBomb() {

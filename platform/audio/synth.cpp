@@ -555,10 +555,28 @@ inline float limit(float x) {
     return x < 0.0f ? -bent : bent;
 }
 
-} // namespace
-
-AudioClip synthesize(std::string_view text, const std::string& name) {
+// A description read and checked, with the length of the clip it makes.
+struct Plan {
     Sound sound;
+    double stepSamples = 0;
+    size_t length = 0;   // samples of the mix
+    int longestNote = 0; // samples of the longest ringing note
+    size_t sampleAt(int step) const {
+        return static_cast<size_t>(std::llround(step * stepSamples));
+    }
+    // Notes ring for their length times the gate, then release.
+    void ringing(const Voice& v, const Note& n, int& held, int& total) const {
+        const int releaseN =
+            std::max(1, static_cast<int>(std::max(v.release, kMinRelease) * kSampleRate));
+        size_t span = sampleAt(n.step + n.length) - sampleAt(n.step);
+        held = std::max(1, static_cast<int>(std::lround(static_cast<double>(span) * v.gate)));
+        total = held + releaseN;
+    }
+};
+
+Plan plan(std::string_view text) {
+    Plan p;
+    Sound& sound = p.sound;
     Parser parser(sound);
     int lineNo = 0;
     size_t pos = 0;
@@ -585,41 +603,49 @@ AudioClip synthesize(std::string_view text, const std::string& name) {
                                  ": every voice of a loop must fill it");
     }
 
-    const double stepSamples = sound.stepSeconds * kSampleRate;
-    auto sampleAt = [&](int step) { return static_cast<size_t>(std::llround(step * stepSamples)); };
-
-    // Notes ring for their length times the gate, then release. One-shots end when the last note
-    // has faded; a loop is exactly its pattern, and its notes' tails wrap around to the start.
-    auto ringing = [&](const Voice& v, const Note& n, int& held, int& total) {
-        const int releaseN =
-            std::max(1, static_cast<int>(std::max(v.release, kMinRelease) * kSampleRate));
-        size_t span = sampleAt(n.step + n.length) - sampleAt(n.step);
-        held = std::max(1, static_cast<int>(std::lround(static_cast<double>(span) * v.gate)));
-        total = held + releaseN;
-    };
-    size_t length = sampleAt(longest);
-    int longestNote = 0;
+    p.stepSamples = sound.stepSeconds * kSampleRate;
+    // One-shots end when the last note has faded; a loop is exactly its pattern, and its notes'
+    // tails wrap around to the start.
+    p.length = p.sampleAt(longest);
     for (const Voice& v : sound.voices) {
         for (const Note& n : v.notes) {
             int held = 0, total = 0;
-            ringing(v, n, held, total);
-            longestNote = std::max(longestNote, total);
+            p.ringing(v, n, held, total);
+            p.longestNote = std::max(p.longestNote, total);
             if (!sound.loop)
-                length = std::max(length, sampleAt(n.step + v.echoCount * v.echoSteps) +
-                                              static_cast<size_t>(total));
+                p.length = std::max(p.length, p.sampleAt(n.step + v.echoCount * v.echoSteps) +
+                                                  static_cast<size_t>(total));
         }
     }
-    if (length == 0) fail(std::max(lineNo, 1), "the sound is empty");
+    if (p.length == 0) fail(std::max(lineNo, 1), "the sound is empty");
+    return p;
+}
 
+} // namespace
+
+AudioClip planClip(std::string_view text, const std::string& name) {
+    const Plan p = plan(text);
+    AudioClip clip;
+    clip.name = name;
+    clip.loop = p.sound.loop;
+    clip.volume = static_cast<float>(p.sound.volume);
+    clip.plannedLength = p.length;
+    return clip;
+}
+
+AudioClip synthesize(std::string_view text, const std::string& name) {
+    const Plan p = plan(text);
+    const Sound& sound = p.sound;
+    const size_t length = p.length;
     std::vector<float> mix(length, 0.0f);
     std::vector<float> voiceMix; // for voices that are filtered as a whole
-    std::vector<float> noteBuffer(static_cast<size_t>(longestNote));
+    std::vector<float> noteBuffer(static_cast<size_t>(p.longestNote));
     for (size_t vi = 0; vi < sound.voices.size(); ++vi) {
         const Voice& v = sound.voices[vi];
         for (size_t ni = 0; ni < v.notes.size(); ++ni) {
             const Note& n = v.notes[ni];
             int held = 0, total = 0;
-            ringing(v, n, held, total);
+            p.ringing(v, n, held, total);
             // In a loop a note cannot ring over itself.
             if (sound.loop && static_cast<size_t>(total) > length) {
                 total = static_cast<int>(length);
@@ -631,7 +657,7 @@ AudioClip synthesize(std::string_view text, const std::string& name) {
             if (v.lowpass > 0.0) lowpass(noteBuffer.data(), count, v.lowpass);
             double level = 1.0;
             for (int e = 0; e <= v.echoCount; ++e, level *= v.echoLevel)
-                addInto(mix.data(), length, sound.loop, sampleAt(n.step + e * v.echoSteps),
+                addInto(mix.data(), length, sound.loop, p.sampleAt(n.step + e * v.echoSteps),
                         noteBuffer.data(), count, static_cast<float>(level));
         }
     }
@@ -640,6 +666,7 @@ AudioClip synthesize(std::string_view text, const std::string& name) {
     clip.name = name;
     clip.loop = sound.loop;
     clip.volume = static_cast<float>(sound.volume);
+    clip.plannedLength = length;
     clip.samples.resize(length);
     // Most samples sit below the limiter's knee; bend only the ones above it.
     for (size_t i = 0; i < length; i += kControlBlock) {

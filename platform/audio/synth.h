@@ -74,4 +74,8 @@ namespace eng {
 // whose message starts with "line N: ".
 AudioClip synthesize(std::string_view text, const std::string& name);
 
+// Reads and checks `text` as synthesize() does, and returns the clip without its samples: its
+// name, loop, volume and planned length. Costs microseconds where rendering costs milliseconds.
+AudioClip planClip(std::string_view text, const std::string& name);
+
 } // namespace eng

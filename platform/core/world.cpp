@@ -503,6 +503,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
 
     input_->beginFrame();
     for (const InputEvent& e : events) input_->dispatch(e);
+    audio_->update();
 
     runPendingStarts();
 

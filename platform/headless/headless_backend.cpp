@@ -40,6 +40,7 @@ class RecordingAudioDevice final : public AudioDevice {
         if (std::isfinite(volume)) volume_ = std::clamp(volume, 0.0f, 1.0f);
     }
     float globalVolume() const override { return volume_; }
+    bool playsSamples() const override { return false; }
 
   private:
     struct Source {

@@ -173,7 +173,7 @@ class Painter {
 };
 
 void paintUi(World& world, GameObject& o, Painter& p) {
-    if (!o.activeInHierarchy()) return;
+    if (!o.activeInHierarchy() || o.destroyed()) return;
     if (o.ui) {
         UiElement& u = *o.ui;
         if (u.image) {
@@ -271,7 +271,8 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
         std::vector<Item> items;
         world.forEachObject([&](GameObject& o) {
             if (!o.sprite || !o.sprite->visible || !o.sprite->sprite.value || o.ui) return;
-            if (!o.activeInHierarchy()) return;
+            // An object on its way out is gone for the game already (a dump leaves it out).
+            if (!o.activeInHierarchy() || o.destroyed()) return;
             const Vec3 p = o.position();
             if (p.z <= cp.z) return; // behind the camera
             if (std::fabs(p.x - cp.x) > halfW + 4 || std::fabs(p.y - cp.y) > halfH + 4) return;

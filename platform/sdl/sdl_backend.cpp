@@ -25,13 +25,21 @@ namespace {
 // through a software OpenGL stack, which is slower for our blits and brings some 90 MB of
 // compiler with it; SDL's own software renderer does the job in a fraction of that. A
 // renderer named in SDL_RENDER_DRIVER always wins.
-void preferSoftwareWithoutGpu() {
+//
+// Whenever the software renderer is the one in use, chosen here or named by the user, the
+// window's own framebuffer must stay off OpenGL too: left alone, SDL presents the software
+// picture through a GL texture, and the whole GL stack is loaded for nothing.
+void chooseRenderDriver() {
     std::error_code ec;
-    if (std::string(SDL_GetPlatform()) != "Linux" || std::getenv("SDL_RENDER_DRIVER") ||
-        std::filesystem::exists("/dev/dri", ec))
-        return;
-    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    const bool noGpu =
+        std::string(SDL_GetPlatform()) == "Linux" && !std::filesystem::exists("/dev/dri", ec);
+    const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    if (!named && noGpu) {
+        SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+        named = "software";
+    }
+    if (named && SDL_strcasecmp(named, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
 using Clock = std::chrono::steady_clock;
@@ -97,7 +105,7 @@ class SdlBackend final : public Backend {
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse is finger 0, never a touch
-        preferSoftwareWithoutGpu();
+        chooseRenderDriver();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const std::string message = std::string("cannot start SDL video: ") + SDL_GetError();
             SDL_Quit();

@@ -2,12 +2,9 @@
 # back round the corner, and a screenshot is taken while the flames burn.
 source "$(dirname "$0")/lib.bash"
 command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
-# A window runs on the wall clock: a slow frame (a loaded machine, a sanitizer build) lasts longer
-# in game time, up to 0.1 s. So the keys are held for game time, not for a count of frames, and
-# instead of one screenshot at a guessed moment a burst of them is taken across the flames' life,
-# each after a state dump that stamps its game time; the check looks at those that fell inside it.
-{
-    cat <<S
+# With --fixed-step every frame of the window is 1/60 s of game time, so the keys, the fuse and
+# the screenshot fall on the same frames as in a headless run, however loaded the machine is.
+cat > "$WORK/s.txt" <<S
 # The banner of a Level 2 lasts 4 s; then play is live.
 wait 4.3
 press right
@@ -26,50 +23,55 @@ wait 0.1
 release down
 wait 0.4
 dump
-wait 1.2
+# The fuse burns out 2.5 s after the bomb went down; the shot falls in the middle of the flames.
+wait 1.7
+dump
+screenshot $WORK/shot.png
+wait 0.5
+quit
 S
-    for i in $(seq -w 1 24); do
-        printf 'dump\nscreenshot %s\nwait 0.05\n' "$WORK/shot$i.png"
-    done
-    echo quit
-} > "$WORK/s.txt"
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --seed 11 --warp 1:2 --prefs "$WORK/p.txt" \
-    --script "$WORK/s.txt" --trace "$WORK/t.jsonl"
+xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 11 --warp 1:2 \
+    --prefs "$WORK/p.txt" --script "$WORK/s.txt" --trace "$WORK/t.jsonl"
+# The same game without a window: the trace must be the same, byte for byte.
+"$BIN" --headless --seed 11 --warp 1:2 --prefs "$WORK/p2.txt" --script "$WORK/s.txt" \
+    --trace "$WORK/t2.jsonl"
+cmp -s "$WORK/t.jsonl" "$WORK/t2.jsonl" || fail "the windowed --fixed-step trace differs from the headless one"
 python3 - "$WORK" "$SRC" <<'PY'
 import json, sys
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
-from png_probe import read_png, sprite_colours
+from png_probe import read_png, frame_colours
 work, src = sys.argv[1], sys.argv[2]
 events = [json.loads(l) for l in open(work + "/t.jsonl")]
 def check(cond, what):
     if not cond:
         sys.exit("FAIL: " + what)
-# On the wall clock a frame lasts up to 0.1 s of game time (a screenshot alone takes tens of ms),
-# and a timer that starts on an object's first frame and ends on the first frame at or after its
-# moment may run up to two frames long; the exact 1/60 s timings are the headless tests' business.
-def after(t, due):
-    return due - 0.02 < t < due + 0.21
+frame = 1 / 60
 plays = [e for e in events if e["event"] == "sound" and e["action"] == "play"]
-put = [e["time"] for e in plays if e["name"] == "PutBomb"]
-boom = [e["time"] for e in plays if e["name"] == "Explosion"]
+put = [e["frame"] for e in plays if e["name"] == "PutBomb"]
+boom = [e["frame"] for e in plays if e["name"] == "Explosion"]
 check(len(put) == 1, "one PutBomb sound, got %d" % len(put))
 check(len(boom) == 1, "one Explosion sound, got %d" % len(boom))
-check(after(boom[0] - put[0], 2.5), "fuse of 2.5 s, got %.3f" % (boom[0] - put[0]))
+check(boom[0] - put[0] == 150, "a fuse of 2.5 s is 150 frames, got %d" % (boom[0] - put[0]))
 bombs = [e for e in events if e["event"] == "spawn" and e["tag"] == "Bomb"]
 check(len(bombs) == 1 and (bombs[0]["x"], bombs[0]["y"]) == (-5, 4), "the bomb on (-5, 4): %s" % bombs)
 flames = [e for e in events if e["event"] == "spawn" and e["tag"] == "Explosion"]
 check(len(flames) >= 2, "flame pieces spawned: %d" % len(flames))
+check(all(f["frame"] == boom[0] for f in flames), "flames spawn with the explosion")
 gone = [e for e in events if e["event"] == "destroy" and e["tag"] == "Explosion"]
 check(len(gone) == len(flames), "every flame piece went")
-for f in flames:
-    check(abs(f["time"] - boom[0]) < 0.02, "flames spawn with the explosion")
 for g in gone:
-    check(after(g["time"] - boom[0], 0.45), "flames last 0.45 s, one went at %.3f" % (g["time"] - boom[0]))
-# The pictures: flame colours on the arm cells the trace lists, in every shot taken while they burn
-# (with a frame's margin either side).
-fire = sprite_colours(src + "/content/Sprites/Fx.sprite")
+    # 0.45 s is 27 frames; the destroy lands at the end of the frame that reaches it.
+    check(27 <= g["frame"] - boom[0] <= 28, "flames last 0.45 s, one went after %d frames" % (g["frame"] - boom[0]))
+state = [e for e in events if e["event"] == "state"]
+player = [o for o in state[0]["objects"] if o["name"] == "Player"][0]
+check((player["x"], player["y"]) == (-6, 3), "the player waited round the corner: %s" % player)
+# The shot: flame colours on every open arm cell. It must fall among the flames' opaque frames:
+# the last of their five frames is all see-through.
+at = state[1]["frame"] - boom[0]
+check(2 <= at <= 20, "the shot is %d frames after the explosion, not inside the flames" % at)
+fire = frame_colours(src + "/content/Sprites/Fx.sprite", "flame_")
 def cellpixels(rows, x, y):
     cx, cy = int(640 + x * 48), int(360 - y * 48)
     return [rows[cy + dy][cx + dx][:3] for dy in range(-20, 21, 4) for dx in range(-20, 21, 4)]
@@ -77,18 +79,11 @@ def cellpixels(rows, x, y):
 bricks = {(e["x"], e["y"]) for e in events if e["event"] == "spawn" and e["tag"] == "TileDestroyable"}
 open_flames = [f for f in flames if (f["x"], f["y"]) not in bricks]
 check(open_flames, "a flame on an open cell")
-state = [e for e in events if e["event"] == "state"]
-shot_times = [e["time"] for e in state[1:]]
-burning = [i for i, t in enumerate(shot_times) if boom[0] + 0.02 < t < boom[0] + 0.43]
-check(burning, "no screenshot fell inside the flames (explosion at %.3f, shots at %s)"
-      % (boom[0], ", ".join("%.3f" % t for t in shot_times)))
-for i in burning:
-    w, h, rows = read_png("%s/shot%02d.png" % (work, i + 1))
-    for f in open_flames:
-        hot = sum(1 for p in cellpixels(rows, f["x"], f["y"]) if p in fire)
-        check(hot >= 20, "flame pixels on (%s, %s) at %.3f: %d" % (f["x"], f["y"], shot_times[i], hot))
-player = [o for o in state[0]["objects"] if o["name"] == "Player"][0]
-check((player["x"], player["y"]) == (-6, 3), "the player waited round the corner: %s" % player)
-print("ok: bomb at %.3f, explosion at %.3f, %d flame pieces, %d shots in the flames"
-      % (put[0], boom[0], len(flames), len(burning)))
+w, h, rows = read_png(work + "/shot.png")
+check((w, h) == (1280, 720), "the shot is %dx%d" % (w, h))
+for f in open_flames:
+    hot = sum(1 for p in cellpixels(rows, f["x"], f["y"]) if p in fire)
+    check(hot >= 20, "flame pixels on (%s, %s), %d frames in: %d" % (f["x"], f["y"], at, hot))
+print("ok: bomb at frame %d, explosion at %d, %d flame pieces, shot %d frames in"
+      % (put[0], boom[0], len(flames), at))
 PY

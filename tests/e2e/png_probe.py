@@ -55,7 +55,12 @@ def read_png(path):
 
 def sprite_colours(path):
     """Every opaque colour the frames of a .sprite file draw, as (r, g, b)."""
+    return frame_colours(path, "")
+
+
+def frame_colours(path, prefix):
+    """The opaque colours of the frames of a .sprite file whose names begin with `prefix`."""
     frames, errors = read_sprite(path)
     if errors:
         raise ValueError("%s:%d: %s" % ((path,) + errors[0]))
-    return {px[:3] for f in frames for row in f.rows for px in row if px[3] == 255}
+    return {px[:3] for f in frames if f.name.startswith(prefix) for row in f.rows for px in row if px[3] == 255}

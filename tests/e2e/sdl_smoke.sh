@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The game in a real window under a virtual X server: it starts, draws, plays sound through the
-# mixer (dummy driver), takes screenshots, and quits cleanly. After the first frame (which lasts
-# exactly 1/60 s in both) the window's picture must match what the headless software renderer
-# draws for the same seed.
+# mixer (dummy driver), takes screenshots, and quits cleanly. With --fixed-step its frames last
+# exactly 1/60 s of game time as the headless ones do, so after the first frame and after a
+# second the window's picture must match what the headless software renderer draws for the same
+# seed.
 # Usage: sdl_smoke.sh PATH_TO_BLASTGRID SOURCE_DIR
 set -euo pipefail
 
@@ -25,6 +26,8 @@ SCRIPT
 cat >"$work/headless.txt" <<SCRIPT
 frames 1
 screenshot $work/headless-start.png
+frames 60
+screenshot $work/headless-later.png
 quit
 SCRIPT
 
@@ -38,10 +41,10 @@ run() {
 # The X and GL client libraries keep a few allocations for the life of the process; leak checks
 # belong to the headless runs and the unit tests.
 ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0" SDL_AUDIODRIVER=dummy run timeout 120 xvfb-run -a -s "-screen 0 1280x720x24" \
-    "$bin" --prefs "$work/prefs-window.txt" --script "$work/window.txt"
+    "$bin" --fixed-step --prefs "$work/prefs-window.txt" --script "$work/window.txt"
 run timeout 120 "$bin" --headless --prefs "$work/prefs-headless.txt" --script "$work/headless.txt"
 
-for f in window-start window-later headless-start; do
+for f in window-start window-later headless-start headless-later; do
     [ -s "$work/$f.png" ] || { echo "sdl_smoke: no screenshot $f.png" >&2; exit 1; }
 done
 
@@ -87,18 +90,20 @@ def read_png(path):
     return w, h, b"".join(rows)
 
 work = sys.argv[1]
-shots = {n: read_png(f"{work}/{n}.png") for n in ("window-start", "window-later", "headless-start")}
+shots = {n: read_png(f"{work}/{n}.png")
+         for n in ("window-start", "window-later", "headless-start", "headless-later")}
 for name in ("window-start", "window-later"):
     w, h, px = shots[name]
     assert (w, h) == (1280, 720), f"{name}: {w}x{h}, expected the 1280x720 window"
     colours = {px[i:i + 4] for i in range(0, len(px), 4 * 97)}
     assert len(colours) >= 4, f"{name}: only {len(colours)} colours, the window drew nothing"
 
-(_, _, win), (hw, hh, head) = shots["window-start"][:3], shots["headless-start"]
-assert (hw, hh) == (1280, 720), f"headless screenshot is {hw}x{hh}"
-differ = sum(1 for i in range(0, len(win), 4) if win[i:i + 3] != head[i:i + 3])
-share = differ / (hw * hh)
-# Both draw the same list; only rounding at sprite edges may tell them apart.
-assert share < 0.02, f"window and software renderer disagree on {share:.1%} of the pixels"
-print(f"sdl_smoke: window matches the software renderer on {1 - share:.2%} of the pixels")
+for when in ("start", "later"):
+    (_, _, win), (hw, hh, head) = shots["window-" + when], shots["headless-" + when]
+    assert (hw, hh) == (1280, 720), f"headless screenshot is {hw}x{hh}"
+    differ = sum(1 for i in range(0, len(win), 4) if win[i:i + 3] != head[i:i + 3])
+    share = differ / (hw * hh)
+    # Both draw the same list; only rounding at sprite edges may tell them apart.
+    assert share < 0.02, f"{when}: window and software renderer disagree on {share:.1%} of the pixels"
+    print(f"sdl_smoke: {when}, the window matches the software renderer on {1 - share:.2%} of the pixels")
 PY

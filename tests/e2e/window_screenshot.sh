@@ -3,15 +3,15 @@
 source "$(dirname "$0")/lib.bash"
 command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
 # Shot once play is live: a Level 1 opens with the area's intro picture (12.6 s to live play),
-# any other level with the start banner over the arena (4 s).
+# any other level with the start banner over the arena (4 s). --fixed-step makes a frame 1/60 s.
 printf 'frames 780\nscreenshot %s\nquit\n' "$WORK/a11.png" > "$WORK/s1.txt"
 printf 'frames 260\nscreenshot %s\nquit\n' "$WORK/a68.png" > "$WORK/s2.txt"
 export SDL_AUDIODRIVER=dummy
 # The X and GL client libraries keep a few allocations for the life of the process; leak checks
 # belong to the headless runs and the unit tests.
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
-xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --seed 3 --prefs "$WORK/p.txt" --script "$WORK/s1.txt"
-xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --seed 3 --prefs "$WORK/p2.txt" --warp 6:8 --script "$WORK/s2.txt"
+xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 3 --prefs "$WORK/p.txt" --script "$WORK/s1.txt"
+xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 3 --prefs "$WORK/p2.txt" --warp 6:8 --script "$WORK/s2.txt"
 python3 - "$WORK" "$SRC" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")

@@ -1,7 +1,11 @@
 // Audio sources through the audio system and the silent device.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "platform/audio/audio.h"
+#include "platform/headless/headless_backend.h"
 #include "test_support.h"
 
 using namespace bgtest;
@@ -95,6 +99,85 @@ TEST_F(Audio, ClipsAreMadeOnceAndABadOneIsAContentError) {
     }
     GameObject& none = source("Nothing", "Sounds/Missing");
     EXPECT_THROW(world->audio().play(none), eng::ContentError);
+}
+
+TEST_F(Audio, ABookkeepingDeviceGetsPlannedClipsAndNothingIsRendered) {
+    GameObject& blip = source("PutBomb", "Sounds/Blip");
+    world->audio().play(blip);
+    EXPECT_TRUE(blip.audio->clip->samples.empty());
+    EXPECT_GT(blip.audio->clip->seconds(), 0.15);
+    EXPECT_FALSE(world->audio().clip("Sounds/Blip")->samples.empty()) << "rendered on request";
+}
+
+// A device that plays samples (as the mixer does) and notes what it was handed.
+class SampleDevice : public eng::AudioDevice {
+  public:
+    int addSource(std::shared_ptr<const eng::AudioClip> clip) override {
+        clips.push_back(clip);
+        return books->addSource(std::move(clip));
+    }
+    void removeSource(int s) override { books->removeSource(s); }
+    void play(int s) override {
+        ++plays;
+        books->play(s);
+    }
+    void stop(int s) override { books->stop(s); }
+    bool isPlaying(int s, double now) const override { return books->isPlaying(s, now); }
+    void setGlobalVolume(float v) override { books->setGlobalVolume(v); }
+    float globalVolume() const override { return books->globalVolume(); }
+
+    std::unique_ptr<eng::AudioDevice> books = eng::makeRecordingAudioDevice({});
+    std::vector<std::shared_ptr<const eng::AudioClip>> clips;
+    int plays = 0;
+};
+
+// Frames until the worker's clip reaches the source; a generous cap only stops a hung test.
+void runUntilTheClipArrives(eng::World& world, const GameObject& o) {
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (o.audio->deviceSource < 0 && std::chrono::steady_clock::now() < giveUp) {
+        world.frame(kFrame);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(AudioWorker, ASoundAskedForBeforeItsClipIsRenderedPlaysOnceItIs) {
+    SampleDevice device;
+    TraceLog trace;
+    auto o = options();
+    o.audio = &device;
+    o.trace = &trace;
+    eng::World world(o);
+    GameObject& hum = world.create("Music");
+    hum.audio = std::make_unique<eng::AudioSource>();
+    hum.audio->clipPath = "Sounds/Hum";
+    world.audio().play(hum);
+    // Traced and playing as far as the game can tell, whether or not the worker is done.
+    ASSERT_EQ(trace.of("sound").size(), 1u);
+    EXPECT_TRUE(world.audio().isPlaying(hum));
+    runUntilTheClipArrives(world, hum);
+    ASSERT_GE(hum.audio->deviceSource, 0) << "the clip never arrived";
+    ASSERT_EQ(device.clips.size(), 1u);
+    EXPECT_FALSE(device.clips[0]->samples.empty());
+    EXPECT_EQ(device.plays, 1);
+    EXPECT_TRUE(world.audio().isPlaying(hum));
+    world.audio().stop(hum);
+    EXPECT_FALSE(world.audio().isPlaying(hum));
+}
+
+TEST(AudioWorker, ASoundStoppedBeforeItsClipIsRenderedNeverStarts) {
+    SampleDevice device;
+    auto o = options();
+    o.audio = &device;
+    eng::World world(o);
+    GameObject& hum = world.create("Music");
+    hum.audio = std::make_unique<eng::AudioSource>();
+    hum.audio->clipPath = "Sounds/Hum";
+    world.audio().play(hum);
+    world.audio().stop(hum);
+    EXPECT_FALSE(world.audio().isPlaying(hum));
+    runUntilTheClipArrives(world, hum);
+    ASSERT_GE(hum.audio->deviceSource, 0) << "the clip never arrived";
+    EXPECT_EQ(device.plays, 0);
 }
 
 TEST_F(Audio, TheGlobalVolumeIsOneValue) {

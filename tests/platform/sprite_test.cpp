@@ -195,7 +195,7 @@ class Rendering : public ::testing::Test {
     eng::World world{options()};
 };
 
-TEST_F(Rendering, SpritesAreDrawnFarToNearThenByOrderThenByCreation) {
+TEST_F(Rendering, LiveSpritesAreDrawnFarToNearThenByOrderThenByCreation) {
     camera({0, 0, -10});
     sprite("z1", {0, 0, 1}, {0.1f, 1, 1, 1});
     sprite("z5", {0, 0, 5}, {0.5f, 1, 1, 1});
@@ -205,6 +205,7 @@ TEST_F(Rendering, SpritesAreDrawnFarToNearThenByOrderThenByCreation) {
     sprite("z2-second", {0, 0, 2}, {0.21f, 1, 1, 1});
     sprite("hidden", {0, 0, 0}, {0.9f, 1, 1, 1}).setActive(false);
     sprite("behind", {0, 0, -11}, {0.9f, 1, 1, 1});
+    world.destroy(sprite("leaving", {0, 0, 4}, {0.9f, 1, 1, 1})); // gone at the frame's end
     std::vector<float> order;
     for (const auto& c : draw(1280, 720)) order.push_back(c.tint.r);
     EXPECT_EQ(order, (std::vector<float>{0.5f, 0.3f, 0.2f, 0.21f, 0.22f, 0.1f}));

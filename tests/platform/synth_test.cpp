@@ -82,6 +82,18 @@ TEST_P(SoundBank, rendersAudibleUnclippedAndOfItsLength) {
     EXPECT_GT(rms(clip.samples), 0.03) << "too quiet to hear";
     EXPECT_LT(longestClippedRun(clip.samples), 3) << "the mix clips";
     EXPECT_GT(clip.volume, 0.0f);
+    // The plan, read without rendering, agrees: a loop to the sample, a one-shot up to the
+    // silent tail that rendering trims.
+    const eng::AudioClip planned = eng::planClip(readSound(e.name), e.name);
+    EXPECT_TRUE(planned.samples.empty());
+    EXPECT_EQ(planned.loop, clip.loop);
+    EXPECT_EQ(planned.volume, clip.volume);
+    if (clip.loop) {
+        EXPECT_EQ(planned.length(), clip.length());
+    } else {
+        EXPECT_GE(planned.length(), clip.length());
+        EXPECT_LT(planned.seconds() - clip.seconds(), 0.5);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AllSounds, SoundBank, testing::ValuesIn(kBank),

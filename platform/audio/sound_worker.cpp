@@ -1,0 +1,78 @@
+#include "platform/audio/sound_worker.h"
+
+#include <algorithm>
+#include <atomic>
+#include <exception>
+
+#include "platform/audio/synth.h"
+
+namespace eng {
+
+class SoundWorker::Job {
+  public:
+    Job(std::string t, std::string n) : text(std::move(t)), name(std::move(n)) {}
+    const std::string text, name;
+    // Written by the worker before `done` is set, read by others only after they see it set.
+    std::shared_ptr<const AudioClip> clip;
+    std::string error;
+    std::atomic<bool> done{false};
+};
+
+SoundWorker::SoundWorker() : thread_([this] { run(); }) {}
+
+SoundWorker::~SoundWorker() {
+    {
+        std::lock_guard lock(mutex_);
+        stopping_ = true;
+        queue_.clear();
+    }
+    wake_.notify_all();
+    thread_.join();
+}
+
+SoundWorker::Ticket SoundWorker::render(std::string text, std::string name) {
+    auto job = std::make_shared<Job>(std::move(text), std::move(name));
+    {
+        std::lock_guard lock(mutex_);
+        queue_.push_back(job);
+    }
+    wake_.notify_one();
+    return job;
+}
+
+void SoundWorker::hurry(const Ticket& ticket) {
+    std::lock_guard lock(mutex_);
+    const auto it = std::find(queue_.begin(), queue_.end(), ticket);
+    if (it == queue_.end() || it == queue_.begin()) return;
+    queue_.erase(it);
+    queue_.push_front(ticket);
+}
+
+std::shared_ptr<const AudioClip> SoundWorker::result(const Ticket& ticket) {
+    return ticket && ticket->done.load(std::memory_order_acquire) ? ticket->clip : nullptr;
+}
+
+std::string SoundWorker::error(const Ticket& ticket) {
+    return ticket && ticket->done.load(std::memory_order_acquire) ? ticket->error : std::string();
+}
+
+void SoundWorker::run() {
+    while (true) {
+        Ticket job;
+        {
+            std::unique_lock lock(mutex_);
+            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            if (stopping_) return;
+            job = std::move(queue_.front());
+            queue_.pop_front();
+        }
+        try {
+            job->clip = std::make_shared<const AudioClip>(synthesize(job->text, job->name));
+        } catch (const std::exception& e) {
+            job->error = e.what();
+        }
+        job->done.store(true, std::memory_order_release);
+    }
+}
+
+} // namespace eng
