@@ -6,6 +6,14 @@
 
 #include "platform/audio/synth.h"
 
+// A browser build without threads renders each clip on the game's thread when it is first asked
+// for, instead of in front of the first frame.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define BLASTGRID_SOUND_THREAD 0
+#else
+#define BLASTGRID_SOUND_THREAD 1
+#endif
+
 namespace eng {
 
 class SoundWorker::Job {
@@ -16,7 +24,17 @@ class SoundWorker::Job {
     std::shared_ptr<const AudioClip> clip;
     std::string error;
     std::atomic<bool> done{false};
+    void renderNow() {
+        try {
+            clip = std::make_shared<const AudioClip>(synthesize(text, name));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done.store(true, std::memory_order_release);
+    }
 };
+
+#if BLASTGRID_SOUND_THREAD
 
 SoundWorker::SoundWorker() : thread_([this] { run(); }) {}
 
@@ -30,13 +48,22 @@ SoundWorker::~SoundWorker() {
     thread_.join();
 }
 
+#else
+
+SoundWorker::SoundWorker() = default;
+SoundWorker::~SoundWorker() = default;
+
+#endif
+
 SoundWorker::Ticket SoundWorker::render(std::string text, std::string name) {
     auto job = std::make_shared<Job>(std::move(text), std::move(name));
+#if BLASTGRID_SOUND_THREAD
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
     }
     wake_.notify_one();
+#endif
     return job;
 }
 
@@ -49,6 +76,9 @@ void SoundWorker::hurry(const Ticket& ticket) {
 }
 
 std::shared_ptr<const AudioClip> SoundWorker::result(const Ticket& ticket) {
+#if !BLASTGRID_SOUND_THREAD
+    if (ticket && !ticket->done.load(std::memory_order_acquire)) ticket->renderNow();
+#endif
     return ticket && ticket->done.load(std::memory_order_acquire) ? ticket->clip : nullptr;
 }
 
@@ -66,12 +96,7 @@ void SoundWorker::run() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        try {
-            job->clip = std::make_shared<const AudioClip>(synthesize(job->text, job->name));
-        } catch (const std::exception& e) {
-            job->error = e.what();
-        }
-        job->done.store(true, std::memory_order_release);
+        job->renderNow();
     }
 }
 

@@ -53,3 +53,29 @@ add_executable(blastgrid-headless app/web/headless_main.cpp)
 target_link_libraries(blastgrid-headless PRIVATE app)
 target_link_options(blastgrid-headless PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sEXIT_RUNTIME=1)
 set_target_properties(blastgrid-headless PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# The page: the game on a canvas, played by touch, mouse or keys (app/web/page/index.html).
+file(GLOB PLATFORM_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
+add_library(platform_web STATIC ${PLATFORM_WEB_SOURCES})
+target_link_libraries(platform_web PUBLIC platform)
+
+set(BLASTGRID_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
+file(GLOB_RECURSE BLASTGRID_CONTENT_FILES CONFIGURE_DEPENDS ${BLASTGRID_CONTENT_DIR}/*)
+add_executable(blastgrid app/web/page_main.cpp)
+target_link_libraries(blastgrid PRIVATE app platform_web)
+target_link_options(blastgrid PRIVATE
+  -sENVIRONMENT=web
+  -sFORCE_FILESYSTEM=1
+  "-sEXPORTED_FUNCTIONS=_main,_blastgrid_frame,_blastgrid_pause,_blastgrid_state,_blastgrid_rect,_blastgrid_screenshot,_bgweb_pointer,_bgweb_key"
+  "-sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS"
+  --js-library ${BLASTGRID_WEB_LIBRARY}
+  --preload-file ${BLASTGRID_CONTENT_DIR}@/content)
+set_target_properties(blastgrid PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}
+                      LINK_DEPENDS "${BLASTGRID_WEB_LIBRARY};${BLASTGRID_CONTENT_FILES}")
+
+# The page's own files beside the game: the page, its manifest, icons and offline worker.
+file(GLOB BLASTGRID_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/app/web/page/*)
+add_custom_target(page ALL
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${BLASTGRID_PAGE_FILES} ${CMAKE_BINARY_DIR}
+  DEPENDS ${BLASTGRID_PAGE_FILES}
+  COMMENT "Copying the page")
