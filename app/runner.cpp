@@ -220,13 +220,18 @@ int Session::start() {
         s.prefs->onWrite = [&world](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
-        // Until the title screen stands in front of the game, the app prepares a first launch.
-        game::writeFirstLaunchDefaults(*s.prefs);
-        world.audio().setGlobalVolume(s.prefs->getInt(game::keys::IsSoundOn) == 1 ? 1.0f : 0.0f);
-        if (options.warpArea)
+        if (options.warpArea) {
+            // Straight into play, as if the title had been passed: its first-launch defaults
+            // and its sound setting first.
+            game::writeFirstLaunchDefaults(*s.prefs);
+            world.audio().setGlobalVolume(s.prefs->getInt(game::keys::IsSoundOn) == 1 ? 1.0f
+                                                                                      : 0.0f);
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
-        world.loadSceneNow("GameScene");
+            world.loadSceneNow("GameScene");
+        } else {
+            world.loadSceneNow("StartScene");
+        }
     } catch (const eng::ContentError& e) {
         std::cerr << "blastgrid: " << e.what() << '\n';
         return s.exitCode = 1;
@@ -266,11 +271,13 @@ int Session::step() {
         world.setScreen(backend.screen());
         world.frame(static_cast<float>(dt), s.events);
         // Without a window nothing is drawn unless a screenshot asks for it.
-        if (!backend.headless()) {
+        const std::string shot = world.takeScreenshotRequest();
+        if (!backend.headless() || !shot.empty()) {
             const eng::ScreenInfo screen = backend.screen();
             s.renderer.build(world, screen.width, screen.height, s.frame);
             backend.present(s.frame);
         }
+        if (!shot.empty() && backend.screenshot(shot)) world.log("screenshot " + shot);
         if (s.frames == 0 && s.timed)
             std::cerr << "blastgrid: first frame drawn "
                       << std::chrono::duration<double, std::milli>(

@@ -11,6 +11,7 @@ void registerEnemiesBehaviours();
 void registerBombsBehaviours();
 void registerDoorBehaviours();
 void registerAudioBehaviours();
+void registerTitleBehaviours();
 void registerUiBehaviours();
 
 void registerBehaviours() {
@@ -22,6 +23,7 @@ void registerBehaviours() {
     registerBombsBehaviours();
     registerDoorBehaviours();
     registerAudioBehaviours();
+    registerTitleBehaviours();
     registerUiBehaviours();
 }
 

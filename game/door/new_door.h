@@ -12,10 +12,21 @@ class NewDoor : public eng::Behaviour {
         f("Area1Enemies", Area1Enemies)("Area2Enemies", Area2Enemies)("Area3Enemies", Area3Enemies);
         f("Area4Enemies", Area4Enemies)("Area5Enemies", Area5Enemies)("Area6Enemies", Area6Enemies);
     }
+    // An armed door meets a flame: four enemies of one of the area's kinds come out.
+    void contactBegin(eng::GameObject& other) override;
+    // A flame leaves it: the door is armed from now on.
+    void contactEnd(eng::GameObject& other) override;
+
+    // The release: four enemies on the door's cell, each counted 0.2 s after it appears.
+    eng::Routine createEnemies(eng::TemplateRef enemy);
+
     std::vector<eng::TemplateRef> Area1Enemies, Area2Enemies, Area3Enemies, Area4Enemies,
         Area5Enemies, Area6Enemies;
 
   private:
+    // The kinds the door lets out in `area`; none outside areas 1 to 6.
+    const std::vector<eng::TemplateRef>* enemiesOf(int area) const;
+
     bool canCreateEnemies = false;
 };
 

@@ -1,6 +1,7 @@
 #pragma once
-// The standard enemy: a random walk over the maze, one cell at a time; and the bonus balloon,
-// which walks the same way. The tunings of every kind are template data.
+// The standard enemy: a random walk over the maze, one cell at a time, until a flame makes it
+// faint, play its death pictures and score; and the bonus balloon, which walks and dies the same
+// way and is replaced when it goes. The tunings of every kind are template data.
 #include <functional>
 #include <optional>
 #include <string>
@@ -80,8 +81,11 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
     std::string playerDirection(const std::vector<std::string>& allDirectionList,
                                 EnemyDraws& draws);
 
+    // The award: the popup of the ladder when the chained `score` is on it, then the points.
+    void instantiateScore();
+
     eng::Vec3 nextPos;
-    bool isFaint = false;
+    bool isFaint = false; // from the first flame on: it stands, and it no longer hurts
     eng::Handle kaldor;
     eng::Handle kaldorTransform; // whose position counts as the player's
     std::vector<eng::SpriteRef> dieImageAnim;
@@ -92,6 +96,15 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
     void setUpWalk();
     // One frame of the walk; `mayDecide` false holds the enemy on its cell once it arrives.
     void walk(bool mayDecide);
+
+    // The first flame to touch it makes it faint: true only for that contact.
+    bool faintsAt(const eng::GameObject& other);
+    // The start of the death: `score` becomes its value times 2 to the chain counter, which then
+    // rises, to 3 at most.
+    void chainScore();
+    // The death pictures, the animator let go: `dieImage` for 0.5 s, then the five shared
+    // frames 0.1 s each.
+    eng::Routine showDeath();
 
     std::optional<std::string> laststep; // unset until the first decision; "" means it stayed
 
@@ -105,6 +118,10 @@ class Enemies : public EnemyWalk {
     void fields(eng::FieldVisitor& f) override { visit(f); }
     void start() override;
     void update() override { walk(isNormalMove); }
+    void contactBegin(eng::GameObject& other) override;
+
+    // The death sequence: one second of pictures, then counted down, removed and scored.
+    eng::Routine EnemyDie();
 
     // Companions clear it to pause the walk or to steer the enemy themselves.
     bool isNormalMove = false;
@@ -119,8 +136,19 @@ class BonusEnemies : public EnemyWalk {
     }
     void start() override;
     void update() override { walk(true); }
+    void contactBegin(eng::GameObject& other) override;
+
+    // The death sequence of a standard enemy, counted among the stage's defeats, then replaced.
+    eng::Routine EnemyDie();
+
+    // Where a replacement appears: the even column nearest `k` cells from the player's (its x
+    // cut to a whole number), kept inside the arena, on `line` (a y from -6 to 4).
+    static eng::Vec3 replacementSpot(float playerX, int k, int line);
 
     bool canTeleport = false; // read by nothing
+
+  private:
+    void spawnReplacement(eng::Vec3 rotation);
 };
 
 } // namespace game

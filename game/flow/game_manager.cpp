@@ -30,7 +30,9 @@ void GameManager::fields(eng::FieldVisitor& f) {
 }
 
 void GameManager::created() {
-    becomeControl(control, *this, false);
+    if (!becomeControl(control, *this, false)) return;
+    // For what lies below the director: a power-up's pickup stops the level's music.
+    addOperation("stopMusic", [this] { stopMusic(); });
 }
 
 void GameManager::start() {

@@ -34,6 +34,8 @@ void Player::start() {
     body = object().body.get();
     if (eng::GameObject* c = world().find("Main Camera")) cam = c->handle();
     _dest = object().position().xy();
+    addOperation("getBonusPoints", [this] { getBonusPoints(); });
+    addOperation("invincible", [this] { invincible(); });
 }
 
 void Player::fixedUpdate() {

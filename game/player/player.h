@@ -27,6 +27,11 @@ class Player : public eng::Behaviour {
     void fireBomb();
     // Every walk and idle parameter off.
     void resetAnim();
+    // The 8000-point bonus, with its popup beside the player for 5 s.
+    void getBonusPoints();
+    // Sixteen seconds out of reach of flames and enemies, blinking (invincibleSteps).
+    void invincible();
+    eng::Routine invincibleSteps();
 
     eng::TemplateRef bomb;
     bool canCreateBomb = true;

@@ -2,6 +2,11 @@
 
 #include <stdexcept>
 
+#include "game/audio/sound_manager.h"
+#include "game/powerups/powerups_manager.h"
+#include "platform/core/object.h"
+#include "platform/core/world.h"
+
 namespace game {
 
 namespace {
@@ -24,6 +29,21 @@ void PowerUp::fields(eng::FieldVisitor& f) {
     f("powerUp", name);
     if (!powerUpTypeFromName(name, powerUp))
         throw std::runtime_error("\"" + name + "\" is not a power-up kind");
+}
+
+void PowerUp::contactBegin(eng::GameObject& other) {
+    // Gone at the end of the frame: a second touch before then picks up nothing.
+    if (other.tag != "Player" || object().destroyed()) return;
+    if (SoundManager* bank = SoundManager::control) {
+        bank->PlaySound("GetPowerUps");
+        if (!bank->IsPlaying("PowerUpsMusic")) {
+            // The director, above the power-ups, offers its music stop as a named operation.
+            world().callOperation("stopMusic");
+            bank->PlaySound("PowerUpsMusic");
+        }
+    }
+    if (PowerUpsManager::control) PowerUpsManager::control->apply(powerUp);
+    world().destroy(object());
 }
 
 } // namespace game

@@ -25,6 +25,9 @@ bool powerUpTypeFromName(const std::string& name, PowerUpType& out);
 class PowerUp : public eng::Behaviour {
   public:
     void fields(eng::FieldVisitor& f) override;
+    // The pickup, when the player walks onto it: its sound, the power-up music, the effect, gone.
+    void contactBegin(eng::GameObject& other) override;
+
     PowerUpType powerUp = PowerUpType::ExtraBomb;
 };
 

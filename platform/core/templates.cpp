@@ -387,8 +387,12 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
     if (anyUi) {
         UiElement u = s.ui ? *s.ui : UiElement{};
         if (auto v = node.find("ui"); v != node.end()) {
-            onlyKeys(*v, {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale"},
-                     w, "\"ui\"");
+            onlyKeys(
+                *v,
+                {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale", "order"},
+                w, "\"ui\"");
+            if (auto x = v->find("order"); x != v->end())
+                u.order = static_cast<int>(number(*x, w, "order"));
             // The rectangle's scale is the object's own (x and y).
             if (auto x = v->find("scale"); x != v->end()) {
                 const Vec2 sc = vec2(*x, w, "scale");
@@ -449,8 +453,9 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
             u.button = b;
         }
         if (auto v = node.find("toggle"); v != node.end()) {
-            onlyKeys(*v, {"isOn", "change", "onSprite", "offSprite"}, w, "\"toggle\"");
+            onlyKeys(*v, {"isOn", "change", "onSprite", "offSprite", "group"}, w, "\"toggle\"");
             UiToggle t;
+            if (auto x = v->find("group"); x != v->end()) t.group = text(*x, w, "group");
             if (auto x = v->find("isOn"); x != v->end()) t.isOn = boolean(*x, w, "isOn");
             if (auto x = v->find("change"); x != v->end()) t.change = text(*x, w, "change");
             if (auto x = v->find("onSprite"); x != v->end())

@@ -284,40 +284,42 @@ void World::loadScene(const std::string& name) {
 std::shared_ptr<AsyncLoad> World::loadSceneAsync(const std::string& name) {
     asyncLoad_ = std::make_shared<AsyncLoad>();
     asyncLoad_->scene = name;
-    // The templates the scene places are loaded one a frame; the progress follows them.
-    asyncQueue_.clear();
-    const std::string path = "Scenes/" + name;
-    const std::string file = resources_.fileFor(path, ".json").string();
-    nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
-    auto collect = [&](auto& self, const nlohmann::json& node) -> void {
-        if (!node.is_object()) return;
-        if (auto t = node.find("template"); t != node.end() && t->is_string())
-            asyncQueue_.push_back(t->get<std::string>());
-        if (auto c = node.find("children"); c != node.end() && c->is_array())
-            for (auto& child : *c) self(self, child);
-    };
-    if (auto objs = root.find("objects"); objs != root.end() && objs->is_array())
-        for (auto& o : *objs) collect(collect, o);
-    asyncTotal_ = asyncQueue_.size() + 1;
+    asyncSteps_.clear();
+    asyncDone_ = 0;
+    // First the scene itself, read and checked, which decodes every sprite it names. What it
+    // places and plays is known only then, so that step lays out the rest of the work.
+    asyncSteps_.push_back([this, name] {
+        std::shared_ptr<const Template> scene = compileScene(name);
+        auto collect = [&](auto& self, const ObjectSpec& spec) -> void {
+            if (!spec.templatePath.empty())
+                asyncSteps_.push_back([this, path = spec.templatePath] { templates_->get(path); });
+            if (spec.audio)
+                asyncSteps_.push_back([this, path = spec.audio->clipPath] { audio_->clip(path); });
+            for (const ObjectSpec& child : spec.children) self(self, child);
+        };
+        collect(collect, scene->root);
+    });
     return asyncLoad_;
 }
 
 void World::advanceAsyncLoad() {
     if (!asyncLoad_ || asyncLoad_->done) return;
-    if (!asyncQueue_.empty()) {
-        templates_->get(asyncQueue_.back());
-        asyncQueue_.pop_back();
+    // A few steps a frame: a fixed count, so that the same script switches scenes on the same
+    // frame on any machine. Building the objects is the last share, taken at the switch.
+    constexpr size_t kStepsPerFrame = 3;
+    for (size_t n = 0; n < kStepsPerFrame && asyncDone_ < asyncSteps_.size(); ++n) {
+        auto step = std::move(asyncSteps_[asyncDone_]);
+        step();
+        ++asyncDone_;
     }
-    // Loading counts to 0.9; activation takes the rest.
-    const size_t loaded = asyncTotal_ - asyncQueue_.size();
-    asyncLoad_->progress = 0.9f * static_cast<float>(loaded) / static_cast<float>(asyncTotal_);
-    if (asyncQueue_.empty()) {
-        asyncLoad_->progress = 0.9f;
-        if (asyncLoad_->allowActivation && pendingScene_.empty()) {
-            pendingScene_ = asyncLoad_->scene;
-            asyncLoad_->progress = 1;
-            asyncLoad_->done = true;
-        }
+    const size_t total = asyncSteps_.size() + 1;
+    asyncLoad_->progress = static_cast<float>(asyncDone_) / static_cast<float>(total);
+    if (asyncDone_ == asyncSteps_.size() && asyncLoad_->allowActivation && pendingScene_.empty()) {
+        pendingScene_ = asyncLoad_->scene;
+        asyncLoad_->progress = 1;
+        asyncLoad_->done = true;
+        asyncSteps_.clear();
+        asyncDone_ = 0;
     }
 }
 
@@ -501,7 +503,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     delta_ = dt * timeScale_;
     time_ += delta_;
 
-    input_->beginFrame();
+    input_->beginFrame(frameCount_);
     for (const InputEvent& e : events) input_->dispatch(e);
     audio_->update();
 
@@ -536,6 +538,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     advanceAsyncLoad();
     runDestroys();
     runSceneLoad();
+    input_->endFrame();
 }
 
 // ---------------------------------------------------------------- reporting

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/core/backend.h"
@@ -41,8 +42,10 @@ struct RoutineState {
     World* world = nullptr;
 };
 
-// A scene loading in the background: `progress` runs from 0 to 1; the scene replaces the current
-// one at the end of the frame in which loading completes, once `allowActivation` is true.
+// A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
+// read and checked with its sprites, then each template it places and each sound it plays made
+// ready, then its objects built); the scene replaces the current one at the end of the frame in
+// which loading completes, once `allowActivation` is true.
 struct AsyncLoad {
     std::string scene;
     float progress = 0;
@@ -140,6 +143,12 @@ class World {
     Templates& templates() { return *templates_; }
     SpriteLibrary& sprites() { return *sprites_; }
 
+    // --- screenshots ---
+    // Asks for a screenshot of the next frame drawn, written to `path` by the app.
+    void requestScreenshot(std::string path) { screenshotRequest_ = std::move(path); }
+    // The pending request, cleared ("" when there is none).
+    std::string takeScreenshotRequest() { return std::exchange(screenshotRequest_, {}); }
+
     // --- reporting ---
     void trace(const std::string& type, TraceFields fields);
     void log(const std::string& text); // a debug line: stdout and the trace
@@ -225,8 +234,8 @@ class World {
     std::string sceneName_;
     std::string pendingScene_;
     std::shared_ptr<AsyncLoad> asyncLoad_;
-    std::vector<std::string> asyncQueue_;
-    size_t asyncTotal_ = 0;
+    std::vector<std::function<void()>> asyncSteps_; // the background load's work, in order
+    size_t asyncDone_ = 0;
 
     double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
     float delta_ = 0, timeScale_ = 1;
@@ -234,6 +243,7 @@ class World {
     int targetFrameRate_ = 60;
     bool inPhysicsStep_ = false;
     ScreenInfo screen_;
+    std::string screenshotRequest_;
 };
 
 template <typename F> void World::forEachObject(F&& f) const {

@@ -33,8 +33,12 @@ void updateJoystick(UiJoystick& j, const UiElement& u, Vec2 canvas) {
 
 } // namespace
 
-void Input::beginFrame() {
-    pressedThisFrame_.clear();
+void Input::beginFrame(uint64_t frame) {
+    frame_ = frame;
+    inFrame_ = true;
+    pressed_.erase(std::remove_if(pressed_.begin(), pressed_.end(),
+                                  [&](const Press& p) { return p.frame < frame; }),
+                   pressed_.end());
 }
 
 void Input::sceneChanged() {
@@ -42,18 +46,26 @@ void Input::sceneChanged() {
     keyButtons_.clear();
 }
 
+bool Input::reaches(const GameObject& o) const {
+    const GameObject* cover = modal_.get();
+    if (!cover || !cover->activeInHierarchy()) return true;
+    for (const GameObject* p = &o; p; p = p->parent())
+        if (p == cover) return true;
+    return false;
+}
+
 GameObject* Input::controlAt(Vec2 canvas) const {
     // The last drawn (topmost) control under the point.
     GameObject* hit = nullptr;
     auto visit = [&](auto& self, GameObject& o) -> void {
         if (!o.activeInHierarchy()) return;
-        if (o.ui && interactive(*o.ui) && o.ui->rect.contains(canvas)) hit = &o;
+        if (o.ui && interactive(*o.ui) && o.ui->rect.contains(canvas) && reaches(o)) hit = &o;
         for (const Handle& c : o.children())
             if (GameObject* child = c.get()) self(self, *child);
     };
-    world_.forEachObject([&](GameObject& o) {
-        if (o.ui && (!o.parent() || !o.parent()->ui)) visit(visit, o);
-    });
+    std::vector<GameObject*> roots;
+    uiRootsInDrawOrder(world_, roots);
+    for (GameObject* o : roots) visit(visit, *o);
     return hit;
 }
 
@@ -94,15 +106,34 @@ void Input::release(GameObject& control, Vec2 canvas, bool inside) {
         if (!u.button->release.empty()) world_.callOperation(u.button->release, &control);
         if (inside && !u.button->click.empty()) world_.callOperation(u.button->click, &control);
     }
-    if (u.toggle && inside) {
-        u.toggle->isOn = !u.toggle->isOn;
-        if (!u.toggle->change.empty()) world_.callOperation(u.toggle->change, &control);
-    }
+    if (u.toggle && inside) switchToggle(control);
     if (u.joystick) {
         u.joystick->finger = -1;
         u.joystick->knobOffset = {};
         u.joystick->direction = {};
     }
+}
+
+void Input::switchToggle(GameObject& control) {
+    UiToggle& t = *control.ui->toggle;
+    if (t.group.empty()) {
+        t.isOn = !t.isOn;
+        if (!t.change.empty()) world_.callOperation(t.change, &control);
+        return;
+    }
+    if (t.isOn) return; // a group always has its one choice
+    t.isOn = true;
+    std::vector<GameObject*> others;
+    world_.forEachObject([&](GameObject& o) {
+        if (&o != &control && o.ui && o.ui->toggle && o.ui->toggle->group == t.group &&
+            o.ui->toggle->isOn)
+            others.push_back(&o);
+    });
+    for (GameObject* o : others) {
+        o->ui->toggle->isOn = false;
+        if (!o->ui->toggle->change.empty()) world_.callOperation(o->ui->toggle->change, o);
+    }
+    if (!t.change.empty()) world_.callOperation(t.change, &control);
 }
 
 void Input::pointer(int finger, PointerPhase phase, Vec2 canvas) {
@@ -129,12 +160,13 @@ void Input::pointer(int finger, PointerPhase phase, Vec2 canvas) {
 void Input::keyDown(const std::string& key) {
     if (!keyHeld(key)) {
         held_.push_back(key);
-        pressedThisFrame_.push_back(key);
+        pressed_.push_back({key, inFrame_ ? frame_ : frame_ + 1});
     }
     if (keyButtons_.count(key)) return; // already holding its buttons
     std::vector<Handle> pressed;
     world_.forEachObject([&](GameObject& o) {
         if (!o.ui || !o.ui->button || !o.ui->button->interactable || !o.activeInHierarchy()) return;
+        if (!reaches(o)) return;
         const auto& keys = o.ui->button->keys;
         if (std::find(keys.begin(), keys.end(), key) == keys.end()) return;
         pressed.push_back(o.handle());
@@ -166,8 +198,8 @@ bool Input::keyHeld(const std::string& key) const {
 }
 
 bool Input::keyPressedThisFrame(const std::string& key) const {
-    return std::find(pressedThisFrame_.begin(), pressedThisFrame_.end(), key) !=
-           pressedThisFrame_.end();
+    return std::any_of(pressed_.begin(), pressed_.end(),
+                       [&](const Press& p) { return p.frame == frame_ && p.key == key; });
 }
 
 void Input::setJoystick(float x, float y) {

@@ -2,6 +2,7 @@
 // Routes touches, the mouse (one finger) and keys to the UI controls of the live scene: buttons
 // (press and release), toggles, sliders and the virtual joystick. Keys drive the same button
 // handlers as fingers, so every rule about presses holds for keys too.
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -39,16 +40,25 @@ class Input {
     // Holds the live joystick's knob at (x, y) of its range, as a finger would; (0, 0) lets go.
     void setJoystick(float x, float y);
 
+    // A control that covers the screen (an advert) takes every touch and key while it is shown:
+    // nothing outside it reaches the controls under it. An empty handle lifts it.
+    void setModal(Handle control) { modal_ = control; }
+    // Whether touches and keys reach `o`: nothing covers the screen, or `o` is part of what does.
+    bool reaches(const GameObject& o) const;
+
     bool keyHeld(const std::string& key) const;
-    // A key went down this frame (cleared at the start of every frame).
+    // A key went down for this frame: during it, or between the last frame and this one (as a
+    // script presses keys). Each press is seen by exactly one frame.
     bool keyPressedThisFrame(const std::string& key) const;
-    void beginFrame();
+    void beginFrame(uint64_t frame);
+    void endFrame() { inFrame_ = false; }
     void sceneChanged(); // forget captured controls
 
   private:
     void press(GameObject& control, int finger, Vec2 canvas);
     void drag(GameObject& control, Vec2 canvas);
     void release(GameObject& control, Vec2 canvas, bool inside);
+    void switchToggle(GameObject& control);
     GameObject* controlAt(Vec2 canvas) const;
 
     World& world_;
@@ -56,7 +66,14 @@ class Input {
     std::map<int, Handle> captured_;                        // finger -> control
     std::map<std::string, std::vector<Handle>> keyButtons_; // key -> buttons it holds down
     std::vector<std::string> held_;
-    std::vector<std::string> pressedThisFrame_;
+    Handle modal_;
+    struct Press {
+        std::string key;
+        uint64_t frame; // the frame that sees it
+    };
+    std::vector<Press> pressed_;
+    uint64_t frame_ = 0;
+    bool inFrame_ = false;
 };
 
 } // namespace eng

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -13,6 +14,7 @@ namespace eng {
 namespace {
 
 constexpr float kGlyphHeight = 8; // art pixels of the font's cell
+constexpr float kLineGap = 4;     // art pixels between two lines of a text
 
 float gameArtPixelsInCanvas(const Camera* cam) {
     const float halfHeight = cam ? cam->halfHeight : 7.5f;
@@ -143,19 +145,37 @@ class Painter {
         cmd.flipX = flip;
         out_.commands.push_back(cmd);
     }
+    // Lines break at '\n'; each is aligned on its own and the block is centred in the rectangle.
     void text(World& world, const UiText& t, const RectF& rect, Vec2 scale, Color c, Vec2 shift) {
         const SpriteSheet& font = world.sprites().sheet(t.font);
         const float px = t.size * scale.y / kGlyphHeight; // canvas pixels per font pixel
+        const std::string_view all = t.text;
+        const size_t lines = static_cast<size_t>(std::count(all.begin(), all.end(), '\n')) + 1;
+        const float lineHeight = (kGlyphHeight + kLineGap) * px;
+        const float blockHeight = lines * lineHeight - kLineGap * px;
+        float top = rect.y + (rect.h + blockHeight) / 2; // y is upwards
+        for (size_t begin = 0; begin <= all.size();) {
+            size_t end = all.find('\n', begin);
+            if (end == std::string_view::npos) end = all.size();
+            line(font, all.substr(begin, end - begin), rect, px, top - kGlyphHeight * px, c,
+                 t.align, shift);
+            top -= lineHeight;
+            begin = end + 1;
+        }
+    }
+
+  private:
+    void line(const SpriteSheet& font, std::string_view text, const RectF& rect, float px, float y,
+              Color c, UiText::Align align, Vec2 shift) {
         float width = 0;
-        for (char ch : t.text)
+        for (char ch : text)
             if (const SpriteFrame* g = glyph(font, ch)) width += (g->image.width + 1) * px;
         if (width > 0) width -= px;
         float x = rect.x;
-        if (t.align == UiText::Align::Center) x = rect.x + (rect.w - width) / 2;
-        if (t.align == UiText::Align::Right) x = rect.x + rect.w - width;
-        const float y = rect.y + (rect.h - kGlyphHeight * px) / 2;
+        if (align == UiText::Align::Center) x = rect.x + (rect.w - width) / 2;
+        if (align == UiText::Align::Right) x = rect.x + rect.w - width;
         x += shift.x;
-        for (char ch : t.text) {
+        for (char ch : text) {
             const SpriteFrame* g = glyph(font, ch);
             if (!g) continue;
             if (ch != ' ')
@@ -167,7 +187,6 @@ class Painter {
         }
     }
 
-  private:
     DrawList& out_;
     const CanvasMapping& fit_;
 };
@@ -202,7 +221,7 @@ void paintUi(World& world, GameObject& o, Painter& p) {
             p.image(u.joystick->knob.value, {c.x - k / 2, c.y - k / 2, k, k}, {1, 1, 1, 1});
         }
         if (u.text && !u.text->text.empty()) {
-            if (u.outline) {
+            if (u.outline && u.outline->enabled) {
                 const Vec2 d = u.outline->distance;
                 for (Vec2 s : {Vec2{d.x, d.y}, Vec2{-d.x, d.y}, Vec2{d.x, -d.y}, Vec2{-d.x, -d.y}})
                     p.text(world, *u.text, u.rect, u.worldScale, u.outline->color, s);
@@ -225,6 +244,16 @@ CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas
     f.offset = {std::floor((windowWidth - kCanvasWidth * s) / 2),
                 std::floor((windowHeight - kCanvasHeight * s) / 2)};
     return f;
+}
+
+void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out) {
+    out.clear();
+    world.forEachObject([&](GameObject& o) {
+        if (o.ui && (!o.parent() || !o.parent()->ui)) out.push_back(&o);
+    });
+    std::stable_sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) {
+        return a->ui->order < b->ui->order;
+    });
 }
 
 void layoutUi(World& world) {
@@ -312,9 +341,8 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
     }
 
     layoutUi(world);
-    world.forEachObject([&](GameObject& o) {
-        if (o.ui && (!o.parent() || !o.parent()->ui)) paintUi(world, o, paint);
-    });
+    uiRootsInDrawOrder(world, roots_);
+    for (GameObject* o : roots_) paintUi(world, *o, paint);
 }
 
 } // namespace eng

@@ -4,6 +4,8 @@
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
 
+#include <vector>
+
 namespace eng {
 
 class World;
@@ -13,6 +15,9 @@ class GameObject;
 // (3 canvas pixels at the default camera) is a whole number of window pixels. The same mapping
 // takes touches back to the canvas.
 CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas);
+
+// The roots of the UI canvas in the order they are drawn (by `UiElement::order`, then creation).
+void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out);
 
 // Lays out every UI element of the world (their canvas rectangles).
 void layoutUi(World& world);
@@ -24,6 +29,9 @@ class Renderer {
   public:
     // Fills `out` for a window of `width` x `height` and updates the input's canvas mapping.
     void build(World& world, int width, int height, DrawList& out);
+
+  private:
+    std::vector<GameObject*> roots_;
 };
 
 } // namespace eng

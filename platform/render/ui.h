@@ -34,9 +34,12 @@ struct UiButton {
     bool pressed = false;
 };
 
+// Toggles of one `group` are one choice: turning one on turns the others off (each reports its
+// change), and tapping the one that is on leaves it on.
 struct UiToggle {
     bool isOn = false;
     std::string change;
+    std::string group;
     SpriteRef onSprite, offSprite; // optional pictures for the two states
 };
 
@@ -49,6 +52,7 @@ struct UiSlider {
 struct UiOutline {
     Color color{0, 0, 0, 1};
     Vec2 distance{2, -2};
+    bool enabled = true;
 };
 
 // The on-screen joystick: a base that a finger drags a knob across. Reports a direction with x
@@ -71,6 +75,9 @@ struct UiJoystick {
 
 struct UiElement {
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
+    // Roots of the canvas are drawn by this order, then by creation: a higher one is drawn over
+    // (and takes touches before) a lower one, whichever scene made it.
+    int order = 0;
     Vec2 anchoredPosition;
     Vec2 size{100, 100};
     std::optional<UiText> text;

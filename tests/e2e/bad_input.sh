@@ -18,12 +18,12 @@ expect_exit 2 'line 2: jump 3' "$BIN" --headless --script "$WORK/bad.txt" --pref
 printf 'frames x\n' > "$WORK/bad2.txt"
 expect_exit 2 'line 1' "$BIN" --headless --script "$WORK/bad2.txt" --prefs "$WORK/p.txt"
 mkdir -p "$WORK/empty"
-expect_exit 1 'Scenes/GameScene' "$BIN" --headless --frames 2 --data-dir "$WORK/empty" --prefs "$WORK/p.txt"
+expect_exit 1 'Scenes/StartScene' "$BIN" --headless --frames 2 --data-dir "$WORK/empty" --prefs "$WORK/p.txt"
 # A broken template names its resource path and file.
 cp -r "$SRC/content" "$WORK/content"
 rm -f "$WORK/content/Prefabs/Door.json" # a new file, never one linked to the source tree
 echo '{ "tag": ' > "$WORK/content/Prefabs/Door.json"
-expect_exit 1 'Prefabs/Door.*Door.json' "$BIN" --headless --frames 2 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
+expect_exit 1 'Prefabs/Door.*Door.json' "$BIN" --headless --frames 2 --warp 1:1 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
 # A preference file that cannot be read is set aside, never overwritten in place.
 printf 'Area=3\nLevel=banana\n' > "$WORK/prefs.txt"
 "$BIN" --headless --frames 2 --prefs "$WORK/prefs.txt" 2>"$WORK/err" >/dev/null

@@ -4,7 +4,8 @@ source "$(dirname "$0")/lib.bash"
 command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
 # Shot once play is live: a Level 1 opens with the area's intro picture (12.6 s to live play),
 # any other level with the start banner over the arena (4 s). --fixed-step makes a frame 1/60 s.
-printf 'frames 780\nscreenshot %s\nquit\n' "$WORK/a11.png" > "$WORK/s1.txt"
+# The first run starts from the title: a new game on a first launch begins at once.
+printf 'frames 2\ncall newGame\nframes 780\nscreenshot %s\nquit\n' "$WORK/a11.png" > "$WORK/s1.txt"
 printf 'frames 260\nscreenshot %s\nquit\n' "$WORK/a68.png" > "$WORK/s2.txt"
 export SDL_AUDIODRIVER=dummy
 # The X and GL client libraries keep a few allocations for the life of the process; leak checks

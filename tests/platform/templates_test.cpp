@@ -146,8 +146,10 @@ TEST_F(Scenes, ABackgroundLoadReportsProgressUpToOneAndThenReplacesTheScene) {
         world.frame(kFrame);
         seen.push_back(load->progress);
     }
-    // Held back: loading finishes at 0.9 and the old scene stays.
-    EXPECT_FLOAT_EQ(seen.back(), 0.9f);
+    // Held back: the scene and its three templates are ready (four shares of five), building
+    // the objects is left, and the old scene stays.
+    EXPECT_FLOAT_EQ(seen.back(), 0.8f);
+    EXPECT_GT(seen[1], 0.0f);
     EXPECT_TRUE(hOld);
     EXPECT_FALSE(load->done);
     for (size_t i = 1; i < seen.size(); ++i) EXPECT_GE(seen[i], seen[i - 1]);

@@ -79,9 +79,25 @@ struct BombWorld {
                             {static_cast<float>(x), static_cast<float>(y), -1});
     }
     eng::GameObject& bomb(float x, float y) { return world->spawn("Prefabs/BombNew", {x, y, -1}); }
+    // A flame piece without its burn: tagged and shaped as one, it lasts until the test removes
+    // it, so a test decides exactly when a contact with it begins and ends.
+    eng::GameObject& flame(float x, float y) {
+        eng::GameObject& f = world->create("Flame");
+        f.tag = "Explosion";
+        f.localPosition = {x, y, 0};
+        eng::Collider c;
+        c.size = {0.8f, 0.8f};
+        c.trigger = true;
+        f.colliders.push_back(c);
+        world->physics().markDirty();
+        return f;
+    }
     static game::NewBomb& fuse(eng::GameObject& bomb) { return *bomb.get<game::NewBomb>(); }
 
     std::vector<eng::GameObject*> flames() const { return world->findWithTag("Explosion"); }
+    std::vector<eng::GameObject*> fromTemplate(const std::string& path) const {
+        return testing_support::fromTemplate(*world, path);
+    }
     std::vector<eng::GameObject*> bombs() const { return world->findWithTag("Bomb"); }
 
   private:

@@ -4,8 +4,11 @@
 // both outliving the world).
 #include <cstdint>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "game/register.h"
+#include "platform/core/object.h"
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/store/prefs.h"
@@ -21,6 +24,16 @@ inline std::unique_ptr<eng::World> contentWorld(uint64_t seed = 1, eng::Prefs* p
     o.prefs = prefs;
     o.trace = trace;
     return std::make_unique<eng::World>(o);
+}
+
+// The live objects spawned from the template at `path`.
+inline std::vector<eng::GameObject*> fromTemplate(const eng::World& world,
+                                                  const std::string& path) {
+    std::vector<eng::GameObject*> out;
+    world.forEachObject([&](eng::GameObject& o) {
+        if (!o.destroyed() && o.templatePath == path) out.push_back(&o);
+    });
+    return out;
 }
 
 } // namespace testing_support

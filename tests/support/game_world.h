@@ -39,11 +39,7 @@ struct GameWorld {
         return out;
     }
     std::vector<eng::GameObject*> fromTemplate(const std::string& path) const {
-        std::vector<eng::GameObject*> out;
-        world->forEachObject([&](eng::GameObject& o) {
-            if (!o.destroyed() && o.templatePath == path) out.push_back(&o);
-        });
-        return out;
+        return testing_support::fromTemplate(*world, path);
     }
 };
 
