@@ -119,30 +119,31 @@ test('a finger on the pad walks the player and a second finger lays a bomb', asy
   await touch.detach();
 });
 
+const text = (s, name) => (object(s, name) || {}).text;
+
 test('the preferences live in the page storage and survive a reload', async () => {
   let page = await open('');
-  await advance(page, 1);
-  await page.evaluate(() => localStorage.setItem('blastgrid.prefs', 'Area=2\nLevel=5\nJoystickSize=10\n'));
+  await advance(page, 30);
+  const first = await page.evaluate(() => localStorage.getItem('blastgrid.prefs'));
+  assert.match(first || '', /^JoystickSize=10$/m, 'the first launch was not kept');
+  const edited = first.replace(/^HighScores=.*\n/m, '') + 'HighScores=1234\n';
+  await page.evaluate((t) => localStorage.setItem('blastgrid.prefs', t), edited);
   page = await open('');
-  await advance(page, 2);
-  const s = await state(page);
-  assert.equal(s.settings.Area, 2);
-  assert.equal(s.settings.Level, 5);
-  const kept = await page.evaluate(() => localStorage.getItem('blastgrid.prefs'));
-  assert.match(kept, /^Area=2$/m);
-  assert.match(kept, /^Level=5$/m);
+  await advance(page, 30);
+  assert.equal(text(await state(page), 'HighScores'), 'TOP 001234');
+  assert.match(await page.evaluate(() => localStorage.getItem('blastgrid.prefs')), /^HighScores=1234$/m);
 });
 
 test('an unreadable stored entry is set aside and the game starts afresh', async () => {
   let page = await open('');
   await page.evaluate(() => localStorage.setItem('blastgrid.prefs', 'Area=two\n'));
   page = await open('');
-  assert.equal(await advance(page, 5), -1, 'the game stopped');
+  assert.equal(await advance(page, 30), -1, 'the game stopped');
   const stored = await page.evaluate(() => ({
     bad: localStorage.getItem('blastgrid.prefs.bad'),
     prefs: localStorage.getItem('blastgrid.prefs'),
   }));
   assert.equal(stored.bad, 'Area=two\n');
-  assert.doesNotMatch(stored.prefs || '', /two/);
-  assert.equal((await state(page)).settings.Area, 1);
+  assert.match(stored.prefs || '', /^Area=1$/m);
+  assert.equal(text(await state(page), 'HighScores'), 'TOP 000000');
 });
