@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstring>
 
@@ -35,10 +36,17 @@ bool parseWarp(const std::string& v, Options& o) {
 
 } // namespace
 
+bool isSceneName(const std::string& name) {
+    if (name.empty()) return false;
+    for (const char ch : name)
+        if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-') return false;
+    return true;
+}
+
 const char* usage() {
     return "usage: blastgrid [--headless] [--seed N] [--prefs PATH] [--data-dir PATH]\n"
            "                 [--script PATH] [--trace PATH] [--warp AREA:LEVEL[:bonus]]\n"
-           "                 [--frames N] [--no-ads] [--fixed-step]\n"
+           "                 [--frames N] [--no-ads] [--fixed-step] [--scene NAME]\n"
            "  --headless      no window and no audio; frames of exactly 1/60 s, as fast as "
            "possible\n"
            "                  (needs --script or --frames to know when to stop)\n"
@@ -50,6 +58,8 @@ const char* usage() {
            "  --warp A:L      start at area A (1-6), level L (1-8); ':bonus' for a bonus stage\n"
            "  --frames N      stop after N frames\n"
            "  --no-ads        request no adverts\n"
+           "  --scene NAME    start in that scene (default StartScene, or GameScene with --warp;\n"
+           "                  BuildScene: the stand-alone build, played at once)\n"
            "  --fixed-step    in a window too, every frame advances exactly 1/60 s of game time\n"
            "                  whatever the wall clock (what windowed tests use)\n";
 }
@@ -98,6 +108,13 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
                     v + "\"";
                 return false;
             }
+        } else if (arg == "--scene") {
+            if (!value(v)) return false;
+            if (!isSceneName(v)) {
+                error = "--scene takes a scene name (letters, digits, _ and -), not \"" + v + "\"";
+                return false;
+            }
+            o.scene = v;
         } else if (arg == "--frames") {
             long n = 0;
             if (!value(v)) return false;

@@ -19,10 +19,14 @@ struct Options {
     bool noAds = false;
     bool fixedStep = false; // a window whose every frame is 1/60 s of game time
     bool help = false;
+    std::string scene; // the scene to start in; "": the title, or the play scene with a warp
 };
 
 // Parses argv; on a bad command line returns false with a message in `error`.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 const char* usage();
+
+// A scene name is a plain word of letters, digits, '_' and '-': never a path.
+bool isSceneName(const std::string& name);
 
 } // namespace app

@@ -105,6 +105,14 @@ class ScriptRunner {
                     return 2;
                 }
                 break;
+            case K::Scene:
+                if (!world.resources().exists("Scenes/" + c.text, ".json")) {
+                    std::cerr << "blastgrid: script line " << c.line << ": scene " << c.text
+                              << ": no such scene\n";
+                    return 2;
+                }
+                world.loadScene(c.text); // at the end of the coming frame
+                break;
             case K::Dump:
                 world.trace("state", stateOf(world));
                 break;
@@ -220,18 +228,21 @@ int Session::start() {
         s.prefs->onWrite = [&world](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
-        if (options.warpArea) {
-            // Straight into play, as if the title had been passed: its first-launch defaults
-            // and its sound setting first.
+        // The title unless told otherwise; a warp goes straight into play.
+        const std::string scene = !options.scene.empty()
+                                      ? options.scene
+                                      : (options.warpArea ? "GameScene" : "StartScene");
+        if (scene != "StartScene") {
+            // As if the title had been passed: its first-launch defaults and its sound setting
+            // first.
             game::writeFirstLaunchDefaults(*s.prefs);
             world.audio().setGlobalVolume(s.prefs->getInt(game::keys::IsSoundOn) == 1 ? 1.0f
                                                                                       : 0.0f);
+        }
+        if (options.warpArea)
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
-            world.loadSceneNow("GameScene");
-        } else {
-            world.loadSceneNow("StartScene");
-        }
+        world.loadSceneNow(scene);
     } catch (const eng::ContentError& e) {
         std::cerr << "blastgrid: " << e.what() << '\n';
         return s.exitCode = 1;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "app/options.h"
 #include "platform/core/numbers.h"
 
 namespace app {
@@ -77,6 +78,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
         } else if (cmd == "call") {
             c.kind = ScriptCommand::Kind::Call;
             if (!args(1)) return fail("call takes an operation name");
+            c.text = w[1];
+        } else if (cmd == "scene") {
+            c.kind = ScriptCommand::Kind::Scene;
+            if (!args(1) || !isSceneName(w[1])) return fail("scene takes a scene name");
             c.text = w[1];
         } else if (cmd == "dump") {
             c.kind = ScriptCommand::Kind::Dump;

@@ -6,13 +6,25 @@
 namespace app {
 
 struct ScriptCommand {
-    enum class Kind { Frames, Wait, Press, Release, Joystick, Key, Call, Dump, Screenshot, Quit };
+    enum class Kind {
+        Frames,
+        Wait,
+        Press,
+        Release,
+        Joystick,
+        Key,
+        Call,
+        Dump,
+        Screenshot,
+        Scene,
+        Quit
+    };
     Kind kind = Kind::Quit;
     int line = 0;
     long count = 0;     // frames
     double seconds = 0; // wait
     float x = 0, y = 0; // joystick
-    std::string text;   // button, key, operation or path
+    std::string text;   // button, key, operation, path or scene
 };
 
 // Reads a whole script; on a line that cannot be read returns false with "line N: TEXT: why".

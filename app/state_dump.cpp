@@ -1,5 +1,6 @@
 #include "app/state_dump.h"
 
+#include "game/flow/game_manager.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
@@ -52,8 +53,21 @@ eng::TraceFields stateOf(eng::World& world) {
         powerups["canGoThroughBomb"] = p->canGoThroughBomb;
         powerups["hasBombDetonator"] = p->hasBombDetonator;
     }
+    // Whether each of the level's end screens is up.
+    eng::TraceFields flow = nullptr;
+    if (const game::GameManager* gm = game::GameManager::control) {
+        auto shown = [](const eng::Handle& h) {
+            const eng::GameObject* o = h.get();
+            return o && o->activeInHierarchy();
+        };
+        flow = eng::TraceFields::object();
+        flow["MsgGameOver"] = shown(gm->MsgGameOver);
+        flow["AreaClear"] = shown(gm->AreaClear);
+        flow["GameClear"] = shown(gm->GameClear);
+    }
     out["settings"] = settings;
     out["powerups"] = powerups;
+    out["flow"] = flow;
     out["timeScale"] = world.timeScale();
     eng::TraceFields objects = eng::TraceFields::array();
     world.forEachObject([&](eng::GameObject& o) {

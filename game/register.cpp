@@ -13,6 +13,7 @@ void registerDoorBehaviours();
 void registerAudioBehaviours();
 void registerTitleBehaviours();
 void registerUiBehaviours();
+void registerLevelBehaviours();
 
 void registerBehaviours() {
     registerRecordBehaviours();
@@ -25,6 +26,7 @@ void registerBehaviours() {
     registerAudioBehaviours();
     registerTitleBehaviours();
     registerUiBehaviours();
+    registerLevelBehaviours();
 }
 
 } // namespace game

@@ -5,6 +5,7 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
+#include "game/flow/timeline.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -72,14 +73,9 @@ eng::Routine GameManager::showAreaStart() {
     Settings* s = Settings::control;
     if (!s) co_return;
 
-    // Each wait runs to a deadline on one timeline, so the frames a wait overruns by are taken
-    // off the next: twenty short fade steps in a window would otherwise add up to a third of a
-    // second more than the sequence's length.
-    double due = world().time();
-    auto waitFor = [&](float seconds) {
-        due += seconds;
-        return eng::wait(static_cast<float>(due - world().time()));
-    };
+    // Twenty short fade steps in a window would otherwise add up to a third of a second more
+    // than the sequence's length.
+    Timeline timeline(world());
 
     if (s->Level == 1 && s->showAreaIntro) {
         s->showAreaIntro = false;
@@ -97,9 +93,9 @@ eng::Routine GameManager::showAreaStart() {
                 setText(intro->findChild("AreaIntroTitle"), "AREA " + area);
                 setText(intro->findChild("AreaIntroName"), kAreaNames[s->Area - 1]);
             }
-            co_await waitFor(kPictureWait);
+            co_await timeline.wait(kPictureWait);
         }
-        co_await waitFor(kIntroHold);
+        co_await timeline.wait(kIntroHold);
 
         // Counted in whole steps: adding up 0.05 in floats would leave a sliver above 0 and
         // set one alpha too many.
@@ -112,7 +108,7 @@ eng::Routine GameManager::showAreaStart() {
                 setTextAlpha(intro->findChild("AreaIntroTitle"), alpha);
                 setTextAlpha(intro->findChild("AreaIntroName"), alpha);
             }
-            co_await waitFor(kFadeStep);
+            co_await timeline.wait(kFadeStep);
         }
         if (eng::GameObject* intro = AreaIntro.get()) intro->setActive(false);
     }
@@ -122,7 +118,7 @@ eng::Routine GameManager::showAreaStart() {
     if (eng::GameObject* banner = (s->isRunningBonusStage ? BonusStart : AreaStart).get())
         banner->setActive(true);
     playSound("AreaStart");
-    co_await waitFor(kBannerWait);
+    co_await timeline.wait(kBannerWait);
 
     if (!(s = Settings::control)) co_return;
     if (eng::GameObject* banner = (s->isRunningBonusStage ? BonusStart : AreaStart).get())

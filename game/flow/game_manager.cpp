@@ -30,7 +30,19 @@ void GameManager::fields(eng::FieldVisitor& f) {
 }
 
 void GameManager::created() {
-    if (!becomeControl(control, *this, false)) return;
+    if (becomeControl(control, *this, false)) registerOperations();
+}
+
+// What the scene's controls and QA scripts call by name.
+void GameManager::registerOperations() {
+    addOperation("die", [this] { die(currentPlayer); });
+    addOperation("continueGame", [this] { continueGame(); });
+    addOperation("endGame", [this] { endGame(); });
+    addOperation("LevelComplete", [this] { LevelComplete(); });
+    addOperation("savePrefs", [this] { savePrefs(); });
+    addOperation("loadLevel", [this] { loadLevel(); });
+    addOperation("putBomb", [this] { putBomb(); });
+    addOperation("checkExplosion", [this] { checkExplosion(); });
     // For what lies below the director: a power-up's pickup stops the level's music.
     addOperation("stopMusic", [this] { stopMusic(); });
 }

@@ -1,12 +1,21 @@
 #pragma once
 // The director of the play scene. On its first frame it builds the level by the level module's
-// rules (game/level), then runs the area start sequence; the flame check is its own.
+// rules (game/level), then runs the area start sequence. In play it runs the level clock, the
+// death and its reset, game over, the level's completion and the bonus stage's end; the flame
+// check is its own.
 #include <vector>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 
 namespace game {
+
+// Where a completed level leads: the next level, or the end of the campaign.
+struct Advance {
+    int area = 1, level = 1;
+    bool gameClear = false;
+};
+Advance advanceFrom(int area, int level);
 
 class GameManager : public eng::Behaviour {
   public:
@@ -16,6 +25,7 @@ class GameManager : public eng::Behaviour {
     void fields(eng::FieldVisitor& f) override;
     void created() override;
     void start() override;
+    void update() override; // the level clock
 
     eng::TemplateRef player;
     eng::Handle currentPlayer;
@@ -34,12 +44,33 @@ class GameManager : public eng::Behaviour {
     // Clears the chain counter 0.1 s after a flame piece goes, if no flame is left by then.
     void checkExplosion();
 
+    // The player object `kaldor` has died, by a contact or by the clock (director.cpp). It marks
+    // the player as dying, so that nothing reports the same death twice.
+    void die(eng::Handle kaldor);
+    // Game over's two ways on: the same level again with 3 lives and no score, or the title.
+    void continueGame();
+    void endGame();
+
+    // The door with no enemy left (level_complete.cpp): the clear message, the advance, the
+    // saved progress and the next load, or the game-clear panel after the last level.
+    void LevelComplete();
+    void savePrefs();
+    // The play scene again, 1 s from now.
+    void loadLevel();
+
     // The area start sequence and the music (area_start.cpp).
     void playMusic();
     void stopMusic();
 
   private:
+    void registerOperations();
     void startAreaSequence();
+    eng::Routine resetRoutine(eng::Handle kaldor);
+    eng::Routine levelCompleteRoutine();
+    eng::Routine bonusStageEnd();
+    eng::Routine loadSceneAfter(float seconds);
+    void gameOver();
+    void gameClear();
     eng::Routine showAreaStart();
     eng::Routine delayCheckExplosion();
 };

@@ -5,6 +5,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/bombs/bombs.h"
+#include "game/enemies/enemies.h"
+#include "game/flow/game_manager.h"
 #include "game/grid/directions.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
@@ -27,6 +29,15 @@ constexpr bool UI::*kPressFlags[] = {&UI::isPressRight, &UI::isPressLeft, &UI::i
                                      &UI::isPressDown};
 static_assert(std::size(kPressFlags) == std::size(kDirections));
 
+// A fainted enemy can be walked through; one without the standard behaviour (a bonus-stage
+// balloon) is harmless.
+bool isDeadly(const eng::GameObject& other) {
+    if (other.tag == "Explosion") return true;
+    if (other.tag != "Enemy") return false;
+    const Enemies* enemy = other.get<Enemies>();
+    return enemy && !enemy->isFaint;
+}
+
 } // namespace
 
 void Player::start() {
@@ -34,6 +45,7 @@ void Player::start() {
     body = object().body.get();
     if (eng::GameObject* c = world().find("Main Camera")) cam = c->handle();
     _dest = object().position().xy();
+    addOperation("fireBomb", [this] { fireBomb(); });
     addOperation("getBonusPoints", [this] { getBonusPoints(); });
     addOperation("invincible", [this] { invincible(); });
 }
@@ -158,7 +170,17 @@ void Player::followCamera() {
 }
 
 void Player::contactBegin(eng::GameObject& other) {
-    if (other.tag == "Bomb") playerInBomb = true;
+    const Settings* s = Settings::control;
+    if (isDeadly(other)) {
+        if ((s && s->isRunningBonusStage) || isDie) return;
+        isDie = true;
+        if (GameManager::control) GameManager::control->die(object().handle());
+    } else if (other.tag == "Door") {
+        if (s && s->enemiesCount == 0 && GameManager::control)
+            GameManager::control->LevelComplete();
+    } else if (other.tag == "Bomb") {
+        playerInBomb = true;
+    }
 }
 
 void Player::contactEnd(eng::GameObject& other) {

@@ -16,6 +16,10 @@ bool hasSavedProgress(const eng::Prefs& prefs) {
            prefs.getInt(keys::Flame) != 0;
 }
 
+void keepHighScore(eng::Prefs& prefs, int scores) {
+    if (prefs.getInt(keys::HighScores) < scores) prefs.setInt(keys::HighScores, scores);
+}
+
 Settings::~Settings() {
     if (control == this) control = nullptr;
 }

@@ -29,6 +29,10 @@ inline constexpr const char* JoystickSize = "JoystickSize";
 // Saved progress: the stored area or level is not 1, or the stored flame range is not 0.
 bool hasSavedProgress(const eng::Prefs& prefs);
 
+// Stores `scores` under "HighScores" when it beats the stored high score strictly; an equal
+// score leaves the store untouched.
+void keepHighScore(eng::Prefs& prefs, int scores);
+
 // A QA aid: the level to play instead of the stored one, applied right after the record's
 // first-frame load and before the level is built.
 struct LevelWarp {

@@ -42,6 +42,7 @@ class FieldVisitor {
     virtual void field(const char* name, std::vector<SpriteRef>& v) = 0;
     // Another object of the same scene, by its name; resolved once the whole scene is spawned.
     virtual void field(const char* name, Handle& v) = 0;
+    virtual void field(const char* name, std::vector<Handle>& v) = 0;
 
     template <typename T> FieldVisitor& operator()(const char* name, T& v) {
         field(name, v);

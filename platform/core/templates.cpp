@@ -184,6 +184,17 @@ class JsonFieldReader : public FieldVisitor {
             if (refs_) refs_->push_back({&v, j->get<std::string>()});
         }
     }
+    void field(const char* name, std::vector<Handle>& v) override {
+        if (auto* j = take(name)) {
+            expect(j->is_array(), name, "a list of object names");
+            for (auto& e : *j) expect(e.is_string(), name, "a list of object names");
+            // Sized first: each reference points into the list, which does not move again.
+            v.assign(j->size(), Handle{});
+            if (refs_)
+                for (size_t i = 0; i < j->size(); ++i)
+                    refs_->push_back({&v[i], (*j)[i].get<std::string>()});
+        }
+    }
 
     void finish(const std::string& type) const {
         if (!fields_.is_object()) {

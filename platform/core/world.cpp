@@ -160,7 +160,8 @@ void World::objectActivationChanged(GameObject& object, bool nowActive) {
 void World::tracePosition(const char* type, const GameObject& o) {
     if (!trace_) return;
     const Vec3 p = o.position();
-    trace(type, {{"name", o.name},
+    trace(type, {{"id", o.sequence()},
+                 {"name", o.name},
                  {"tag", o.tag},
                  {"template", o.templatePath},
                  {"x", p.x},

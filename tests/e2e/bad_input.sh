@@ -13,6 +13,11 @@ expect_exit() { # code, stderr pattern, command...
 expect_exit 2 'unknown option "--bogus"' "$BIN" --bogus
 expect_exit 2 'usage:' "$BIN" --seed abc
 expect_exit 2 '\-\-warp takes' "$BIN" --headless --frames 1 --warp 7:1
+# A scene name is a plain word, never a path; a scene that is not there is named.
+expect_exit 2 '\-\-scene takes a scene name' "$BIN" --headless --frames 1 --scene ../Scenes/GameScene
+expect_exit 1 'Scenes/Nowhere' "$BIN" --headless --frames 1 --scene Nowhere --prefs "$WORK/p.txt"
+printf 'scene Nowhere\nframes 2\n' > "$WORK/scene.txt"
+expect_exit 2 'line 1: scene Nowhere: no such scene' "$BIN" --headless --script "$WORK/scene.txt" --prefs "$WORK/p.txt"
 printf 'frames 2\njump 3\n' > "$WORK/bad.txt"
 expect_exit 2 'line 2: jump 3' "$BIN" --headless --script "$WORK/bad.txt" --prefs "$WORK/p.txt"
 printf 'frames x\n' > "$WORK/bad2.txt"

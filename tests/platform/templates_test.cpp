@@ -107,6 +107,11 @@ TEST_F(Scenes, ASceneBuildsItsObjectsAndResolvesReferencesByNameBeforeCreated) {
     auto* p = keeper->get<Probe>();
     EXPECT_EQ(p->target.get(), crate);
     EXPECT_TRUE(p->sawTargetAtCreation);
+    // A list of references keeps its order; a name nobody has stays an empty handle.
+    ASSERT_EQ(p->targets.size(), 3u);
+    EXPECT_EQ(p->targets[0].get(), world.find("Lamp"));
+    EXPECT_EQ(p->targets[1].get(), crate);
+    EXPECT_FALSE(p->targets[2]);
     EXPECT_EQ(crate->templatePath, "Prefabs/Crate");
     EXPECT_EQ(crate->position(), Vec3(2, 3, 0)); // a scene's position places the template
     EXPECT_EQ(world.findWithTag("Light").size(), 1u);

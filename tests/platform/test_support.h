@@ -34,6 +34,7 @@ class Probe : public eng::Behaviour {
     bool flag = false;
     eng::Vec3 offset;
     eng::Handle target;
+    std::vector<eng::Handle> targets;
     eng::TemplateRef spawnable;
     std::vector<std::string> words;
 
@@ -43,7 +44,7 @@ class Probe : public eng::Behaviour {
 
     void fields(eng::FieldVisitor& v) override {
         v("label", label)("count", count)("speed", speed)("flag", flag)("offset", offset);
-        v("target", target)("spawnable", spawnable)("words", words);
+        v("target", target)("targets", targets)("spawnable", spawnable)("words", words);
     }
     void created() override {
         sawTargetAtCreation = static_cast<bool>(target);
