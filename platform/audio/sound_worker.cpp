@@ -6,8 +6,8 @@
 
 #include "platform/audio/synth.h"
 
-// A browser build without threads renders each clip on the game's thread when it is first asked
-// for, instead of in front of the first frame.
+// A browser build without threads renders a clip on the game's thread when it is first played
+// (hurried), so neither the first frame nor a sound that is never heard waits for it.
 #if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
 #define BLASTGRID_SOUND_THREAD 0
 #else
@@ -68,17 +68,18 @@ SoundWorker::Ticket SoundWorker::render(std::string text, std::string name) {
 }
 
 void SoundWorker::hurry(const Ticket& ticket) {
+#if BLASTGRID_SOUND_THREAD
     std::lock_guard lock(mutex_);
     const auto it = std::find(queue_.begin(), queue_.end(), ticket);
     if (it == queue_.end() || it == queue_.begin()) return;
     queue_.erase(it);
     queue_.push_front(ticket);
+#else
+    if (ticket && !ticket->done.load(std::memory_order_acquire)) ticket->renderNow();
+#endif
 }
 
 std::shared_ptr<const AudioClip> SoundWorker::result(const Ticket& ticket) {
-#if !BLASTGRID_SOUND_THREAD
-    if (ticket && !ticket->done.load(std::memory_order_acquire)) ticket->renderNow();
-#endif
     return ticket && ticket->done.load(std::memory_order_acquire) ? ticket->clip : nullptr;
 }
 
