@@ -10,6 +10,8 @@ BUILD ?= build
 SAN_BUILD ?= build-sanitize
 WEB_BUILD ?= build-web
 CMAKE_FLAGS ?=
+# Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
+WERROR ?= ON
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev \
 	nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
@@ -44,9 +46,10 @@ deps:
 deps-web: deps
 	$(call install-missing,$(WEB_DEB_PACKAGES))
 
-$(BUILD)/build.ninja:
+# Configured again when this file changes, so that its flags reach an existing build folder.
+$(BUILD)/build.ninja: Makefile
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DBLASTGRID_WEB_DIR=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
+	  -DBLASTGRID_WERROR=$(WERROR) -DBLASTGRID_WEB_DIR=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -59,19 +62,24 @@ play: build
 test: build web $(WEB_TEST_DEPS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(SAN_BUILD)/build.ninja:
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLASTGRID_SANITIZE=ON -DBLASTGRID_BENCH=OFF
+$(SAN_BUILD)/build.ninja: Makefile
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLASTGRID_SANITIZE=ON \
+	  -DBLASTGRID_BENCH=OFF -DBLASTGRID_WERROR=$(WERROR)
 
 test-sanitize: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
-bench: build
-	./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+# The window's figures need a display: a virtual one at 1920x1080 when xvfb-run is there.
+XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 0 1920x1080x24"')
 
-$(WEB_BUILD)/build.ninja:
-	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release
+bench: build
+	$(XVFB) ./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+$(WEB_BUILD)/build.ninja: Makefile
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DBLASTGRID_WERROR=$(WERROR)
 
 web: deps-web $(WEB_BUILD)/build.ninja
 	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
@@ -84,7 +92,7 @@ $(WEB_TEST_DEPS): tests/web/package.json tests/web/package-lock.json
 	touch $@
 
 format:
-	find app platform game tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app platform game tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

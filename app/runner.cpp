@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "app/content_root.h"
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "game/record/settings.h"
@@ -62,7 +64,7 @@ class ScriptRunner {
 
     // Runs commands until one asks for frames to pass. Returns an exit code to stop with, or -1.
     int beforeFrame(eng::World& world, eng::Backend& backend, eng::Renderer& renderer,
-                    eng::DrawList& frame) {
+                    eng::Frame& frame) {
         for (const std::string& k : keysToRelease_) world.input().keyUp(k);
         keysToRelease_.clear();
         if (framesLeft_ > 0) {
@@ -146,11 +148,6 @@ class ScriptRunner {
 
 } // namespace
 
-std::string contentRoot(const Options& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
-    return BLASTGRID_CONTENT_DIR;
-}
-
 struct Session::State {
     State(const Options& o, eng::Backend& b, std::chrono::steady_clock::time_point t)
         : options(o), backend(b), startedAt(t) {}
@@ -162,7 +159,7 @@ struct Session::State {
     std::unique_ptr<eng::Prefs> prefs;
     std::unique_ptr<eng::World> world;
     eng::Renderer renderer;
-    eng::DrawList frame;
+    eng::Frame frame;
     std::vector<eng::InputEvent> events;
     long frames = 0;
     bool timed = std::getenv("BLASTGRID_TIMING") != nullptr;
@@ -217,6 +214,11 @@ int Session::start() {
                                                                      : options.prefsPath);
     eng::WorldOptions wo;
     wo.contentRoot = contentRoot(options);
+    if (std::error_code ec; !std::filesystem::is_directory(wo.contentRoot, ec)) {
+        std::cerr << "blastgrid: no content folder at " << wo.contentRoot
+                  << " (give its place with --data-dir)\n";
+        return s.exitCode = 1;
+    }
     wo.seed = options.seed ? *options.seed : clockSeed();
     wo.audio = &s.backend.audio();
     wo.trace = s.trace.wanted() ? &s.trace : nullptr;

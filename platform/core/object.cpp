@@ -29,9 +29,9 @@ Vec3 GameObject::position() const {
 void GameObject::setPosition(Vec3 worldPosition) {
     GameObject* q = parent();
     localPosition = q ? worldPosition - q->position() : worldPosition;
-    // Only shapes out of the grid's reach ignore it: those on bodies are looked at where they
-    // are, and the camera, which moves every step, has none.
-    if (!body && (!colliders.empty() || !children_.empty())) world_->physics().markDirty();
+    // Shapes on bodies are looked at where they are; the others take their new cells now (the
+    // camera, which moves every step, has none).
+    if (!body && (!colliders.empty() || !children_.empty())) world_->physics().moved(*this);
 }
 
 Vec3 GameObject::worldRotation() const {

@@ -85,8 +85,8 @@ GameObject& World::allocate(const std::string& name, bool early) {
 
 GameObject& World::create(const std::string& name, GameObject* parent) {
     GameObject& o = allocate(name, false);
-    physics_->markDirty(); // colliders made in code join the grid at its next build
     if (parent) o.setParent(parent);
+    physics_->watch(o); // colliders and a body may be given to it in code
     return o;
 }
 
@@ -138,7 +138,6 @@ bool World::anyWithTag(std::string_view tag) const {
 }
 
 void World::objectActivationChanged(GameObject& object, bool nowActive) {
-    physics_->markDirty();
     auto visit = [&](auto& self, GameObject& o) -> void {
         if (o.destroyPending_) return;
         // A child that is itself inactive does not change.
@@ -342,7 +341,6 @@ void World::dropDeadHandles() {
     for (auto* list :
          {&early_, &normal_, &actingEarly_, &actingNormal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
-    physics_->markDirty();
 }
 
 void World::runDestroys() {

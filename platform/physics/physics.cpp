@@ -18,16 +18,9 @@ int cellIndex(float v) {
     return static_cast<int>(std::floor(v + 0.5f));
 }
 
-struct Shape {
-    bool box;
-    Vec2 c;    // centre
-    Vec2 half; // box half extents
-    float r;   // circle radius
-};
-
-Shape shapeOf(const GameObject& o, const Collider& col) {
+ShapeAt shapeOf(const GameObject& o, const Collider& col) {
     const Vec3 p = o.position();
-    Shape s;
+    ShapeAt s;
     s.box = col.shape == Collider::Shape::Box;
     s.c = {p.x + col.offset.x, p.y + col.offset.y};
     s.half = {col.size.x * 0.5f, col.size.y * 0.5f};
@@ -36,7 +29,7 @@ Shape shapeOf(const GameObject& o, const Collider& col) {
 }
 
 // Strict overlap: shapes that only touch along an edge or at a point are apart.
-bool overlaps(const Shape& a, const Shape& b) {
+bool overlaps(const ShapeAt& a, const ShapeAt& b) {
     if (a.box && b.box)
         return std::fabs(a.c.x - b.c.x) < a.half.x + b.half.x &&
                std::fabs(a.c.y - b.c.y) < a.half.y + b.half.y;
@@ -44,15 +37,15 @@ bool overlaps(const Shape& a, const Shape& b) {
         const float dx = a.c.x - b.c.x, dy = a.c.y - b.c.y, rr = a.r + b.r;
         return dx * dx + dy * dy < rr * rr;
     }
-    const Shape& box = a.box ? a : b;
-    const Shape& circle = a.box ? b : a;
+    const ShapeAt& box = a.box ? a : b;
+    const ShapeAt& circle = a.box ? b : a;
     const float nx = std::clamp(circle.c.x, box.c.x - box.half.x, box.c.x + box.half.x);
     const float ny = std::clamp(circle.c.y, box.c.y - box.half.y, box.c.y + box.half.y);
     const float dx = circle.c.x - nx, dy = circle.c.y - ny;
     return dx * dx + dy * dy < circle.r * circle.r;
 }
 
-bool contains(const Shape& s, Vec2 p) {
+bool contains(const ShapeAt& s, Vec2 p) {
     if (s.box) return std::fabs(p.x - s.c.x) <= s.half.x && std::fabs(p.y - s.c.y) <= s.half.y;
     const float dx = p.x - s.c.x, dy = p.y - s.c.y;
     return dx * dx + dy * dy <= s.r * s.r;
@@ -60,7 +53,7 @@ bool contains(const Shape& s, Vec2 p) {
 
 // Distance along the segment from `o` (direction `d`, unit) within `len` at which it first
 // touches the shape, or a negative number for a miss. 0 when `o` lies inside.
-float segmentHit(const Shape& s, Vec2 o, Vec2 d, float len) {
+float segmentHit(const ShapeAt& s, Vec2 o, Vec2 d, float len) {
     if (contains(s, o)) return 0;
     if (s.box) {
         float t0 = 0, t1 = len;
@@ -110,220 +103,316 @@ void sendEnd(GameObject& self, GameObject& other) {
     }
 }
 
-template <typename E> Shape currentShapeOf(const E& e) {
-    // A shape in the grid is where the last build (or check) found it; one on a body is
-    // wherever the body has taken it.
-    if (e.dynamic) return shapeOf(*e.object, *e.collider);
-    Shape s;
-    s.box = e.was.shape == Collider::Shape::Box;
-    s.c = {(e.minX + e.maxX) * 0.5f, (e.minY + e.maxY) * 0.5f};
-    s.half = {(e.maxX - e.minX) * 0.5f, (e.maxY - e.minY) * 0.5f};
-    s.r = e.collider->radius;
+ShapeAt shapeOfBounds(const ShapeAt& s, float& minX, float& minY, float& maxX, float& maxY) {
+    const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
+    minX = s.c.x - h.x, minY = s.c.y - h.y, maxX = s.c.x + h.x, maxY = s.c.y + h.y;
     return s;
 }
 
+bool onBody(const GameObject& o) {
+    for (const GameObject* q = &o; q; q = q->parent())
+        if (q->body) return true;
+    return false;
+}
+
+// The grid holds at most this many cells a side; a runaway shape beyond sits in an edge cell.
+constexpr int kMaxGridSide = 512;
+// Room left around the shapes when the grid grows, so that it grows seldom.
+constexpr int kGridMargin = 8;
+
 } // namespace
+
+// ---------------------------------------------------------------- entering and leaving
 
 bool Physics::live(const Entry& e) const {
     return e.collider->enabled && !e.object->destroyed() && e.object->activeInHierarchy();
 }
 
-Physics::Entry Physics::makeEntry(GameObject& o, Collider& c) {
-    if (c.id == 0) c.id = nextColliderId(); // added in code
-    const Shape s = shapeOf(o, c);
-    const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-    const GameObject* parent = o.parent();
-    bool dynamic = false;
-    for (const GameObject* q = &o; q && !dynamic; q = q->parent()) dynamic = q->body != nullptr;
-    return Entry{&o,
-                 &c,
-                 s.c.x - h.x,
-                 s.c.y - h.y,
-                 s.c.x + h.x,
-                 s.c.y + h.y,
-                 o.colliders.data(),
-                 o.colliders.size(),
-                 o.localPosition,
-                 parent,
-                 parent ? parent->localPosition : Vec3{},
-                 c,
-                 dynamic};
+Physics::Shape Physics::shapeNow(const Entry& e) const {
+    // A shape in the grid is where it was entered; one on a body is wherever the body has taken
+    // it (within a step, where the step found it: nothing moves it there). The exhaustive check
+    // trusts nothing it was told and looks at every shape where it is.
+    if (exhaustive_ || (e.dynamic && !stepping_)) return shapeOf(*e.object, *e.collider);
+    return e.shape;
+}
+
+std::vector<uint32_t>* Physics::slotEntries(const GameObject& o) {
+    const uint32_t slot = o.handle().slot();
+    if (slot >= bySlot_.size()) bySlot_.resize(slot + 1);
+    return &bySlot_[slot];
+}
+
+void Physics::cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const {
+    x0 = cellIndex(b.minX) - gridMinX_;
+    y0 = cellIndex(b.minY) - gridMinY_;
+    x1 = cellIndex(b.maxX) - gridMinX_;
+    y1 = cellIndex(b.maxY) - gridMinY_;
+}
+
+void Physics::growGrid(int x0, int y0, int x1, int y1) {
+    // Cell indices relative to the old grid; the new one holds the old one and the new box.
+    int minX = x0 + gridMinX_, minY = y0 + gridMinY_, maxX = x1 + gridMinX_, maxY = y1 + gridMinY_;
+    if (gridW_ > 0) {
+        minX = std::min(minX, gridMinX_), minY = std::min(minY, gridMinY_);
+        maxX = std::max(maxX, gridMinX_ + gridW_ - 1),
+        maxY = std::max(maxY, gridMinY_ + gridH_ - 1);
+    }
+    minX -= kGridMargin, minY -= kGridMargin, maxX += kGridMargin, maxY += kGridMargin;
+    const int w = std::min(maxX - minX + 1, kMaxGridSide);
+    const int h = std::min(maxY - minY + 1, kMaxGridSide);
+    if (w == gridW_ && h == gridH_ && minX == gridMinX_ && minY == gridMinY_) return;
+    gridMinX_ = minX, gridMinY_ = minY, gridW_ = w, gridH_ = h;
+    const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
+    if (cells_.size() < cellCount) cells_.resize(cellCount);
+    for (auto& c : cells_) c.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        Entry& e = entries_[i];
+        if (!e.inGrid) continue;
+        place(e);
+        for (int y = e.y0; y <= e.y1; ++y)
+            for (int x = e.x0; x <= e.x1; ++x)
+                cells_[static_cast<size_t>(y) * gridW_ + x].push_back(i);
+    }
+}
+
+void Physics::place(Entry& e) {
+    cellsOf(e.box, e.x0, e.y0, e.x1, e.y1);
+    e.x0 = std::clamp(e.x0, 0, gridW_ - 1), e.x1 = std::clamp(e.x1, 0, gridW_ - 1);
+    e.y0 = std::clamp(e.y0, 0, gridH_ - 1), e.y1 = std::clamp(e.y1, 0, gridH_ - 1);
+}
+
+void Physics::enterEntry(uint32_t index) {
+    Entry& e = entries_[index];
+    e.shape = shapeOfBounds(shapeOf(*e.object, *e.collider), e.box.minX, e.box.minY, e.box.maxX,
+                            e.box.maxY);
+    if (e.dynamic) {
+        dynamic_.push_back(index);
+        return;
+    }
+    int x0, y0, x1, y1;
+    cellsOf(e.box, x0, y0, x1, y1);
+    if (gridW_ == 0 || x0 < 0 || y0 < 0 || x1 >= gridW_ || y1 >= gridH_) growGrid(x0, y0, x1, y1);
+    Entry& placed = entries_[index];
+    place(placed);
+    // The shapes of the grid it overlaps make pairs that last until one of the two moves or goes.
+    gatherStatic(placed.box, candidates_);
+    for (uint32_t other : candidates_) {
+        const Entry& o = entries_[other];
+        if (o.object != placed.object && overlaps(placed.shape, o.shape))
+            staticPairs_.push_back({index, other});
+    }
+    for (int y = placed.y0; y <= placed.y1; ++y)
+        for (int x = placed.x0; x <= placed.x1; ++x)
+            cells_[static_cast<size_t>(y) * gridW_ + x].push_back(index);
+    placed.inGrid = true;
+}
+
+void Physics::leaveEntry(uint32_t index) {
+    Entry& e = entries_[index];
+    if (e.dynamic) {
+        dynamic_.erase(std::find(dynamic_.begin(), dynamic_.end(), index));
+    } else {
+        for (int y = e.y0; y <= e.y1; ++y)
+            for (int x = e.x0; x <= e.x1; ++x) {
+                auto& cell = cells_[static_cast<size_t>(y) * gridW_ + x];
+                auto it = std::find(cell.begin(), cell.end(), index);
+                *it = cell.back();
+                cell.pop_back();
+            }
+        staticPairs_.erase(
+            std::remove_if(staticPairs_.begin(), staticPairs_.end(),
+                           [index](const Pair& p) { return p.a == index || p.b == index; }),
+            staticPairs_.end());
+        e.inGrid = false;
+    }
+}
+
+void Physics::enter(GameObject& o) {
+    std::vector<uint32_t>& mine = *slotEntries(o);
+    const bool dynamic = onBody(o);
+    for (Collider& c : o.colliders) {
+        if (c.id == 0) c.id = nextColliderId(); // added in code
+        uint32_t index;
+        if (!freeEntries_.empty()) {
+            index = freeEntries_.back();
+            freeEntries_.pop_back();
+        } else {
+            index = static_cast<uint32_t>(entries_.size());
+            entries_.emplace_back();
+            mark_.push_back(0);
+        }
+        Entry& e = entries_[index];
+        e.object = &o;
+        e.collider = &c;
+        e.dynamic = dynamic;
+        mine.push_back(index);
+        enterEntry(index);
+    }
+    if (o.body && std::find(bodies_.begin(), bodies_.end(), &o) == bodies_.end())
+        bodies_.push_back(&o);
+}
+
+void Physics::leave(GameObject& o) {
+    std::vector<uint32_t>& mine = *slotEntries(o);
+    for (uint32_t index : mine) {
+        leaveEntry(index);
+        entries_[index] = Entry{};
+        freeEntries_.push_back(index);
+    }
+    mine.clear();
+    if (auto it = std::find(bodies_.begin(), bodies_.end(), &o); it != bodies_.end())
+        bodies_.erase(it);
 }
 
 void Physics::added(GameObject& o) {
-    if (o.colliders.empty()) return;
-    // A spawn joins the grid as it stands; only one beyond its edges makes it build anew.
-    if (dirty_ || entries_.empty()) {
-        dirty_ = true;
-        return;
-    }
-    for (Collider& c : o.colliders) {
-        const Entry e = makeEntry(o, c);
-        const auto index = static_cast<uint32_t>(entries_.size());
-        if (e.dynamic) {
-            dynamic_.push_back(index);
-        } else {
-            const int x0 = cellIndex(e.minX) - gridMinX_;
-            const int x1 = cellIndex(e.maxX) - gridMinX_;
-            const int y0 = cellIndex(e.minY) - gridMinY_;
-            const int y1 = cellIndex(e.maxY) - gridMinY_;
-            if (x0 < 0 || y0 < 0 || x1 >= gridW_ || y1 >= gridH_) {
-                dirty_ = true;
-                return;
-            }
-            for (int y = y0; y <= y1; ++y)
-                for (int x = x0; x <= x1; ++x)
-                    cells_[static_cast<size_t>(y) * gridW_ + x].push_back(index);
+    if (!o.colliders.empty() || o.body) enter(o);
+}
+
+void Physics::moved(GameObject& o) {
+    // The object's shapes and those of its children (which move with it) take their new places.
+    std::vector<uint32_t>& mine = *slotEntries(o);
+    if (!mine.empty()) {
+        const bool dynamic = onBody(o);
+        for (uint32_t index : mine) {
+            leaveEntry(index);
+            entries_[index].dynamic = dynamic;
+            enterEntry(index);
         }
-        entries_.push_back(e);
-        mark_.push_back(0);
     }
+    for (const Handle& h : o.children())
+        if (GameObject* c = h.get()) moved(*c);
+}
+
+void Physics::watch(GameObject& o) {
+    watched_.push_back({o.handle(), nullptr, 0, {}, false, {}});
+    remember(watched_.back(), o);
+    added(o);
+}
+
+void Physics::remember(Watched& w, const GameObject& o) {
+    w.colliders = o.colliders.data();
+    w.colliderCount = o.colliders.size();
+    w.position = o.position();
+    w.body = o.body != nullptr;
+    w.shapes = o.colliders;
+}
+
+bool Physics::changed(const Watched& w, const GameObject& o) const {
+    if (o.colliders.data() != w.colliders || o.colliders.size() != w.colliderCount) return true;
+    if ((o.body != nullptr) != w.body || !(o.position() == w.position)) return true;
+    for (size_t i = 0; i < o.colliders.size(); ++i) {
+        const Collider &c = o.colliders[i], &was = w.shapes[i];
+        if (c.shape != was.shape || !(c.offset == was.offset) || !(c.size == was.size) ||
+            c.radius != was.radius)
+            return true;
+    }
+    return false;
 }
 
 void Physics::rebuild() {
     dirty_ = false;
-    entries_.clear();
-    float minX = std::numeric_limits<float>::max(), minY = minX;
-    float maxX = std::numeric_limits<float>::lowest(), maxY = maxX;
-    bareBodies_.clear();
+    for (Entry& e : entries_) e = Entry{};
+    freeEntries_.clear();
+    for (uint32_t i = static_cast<uint32_t>(entries_.size()); i-- > 0;) freeEntries_.push_back(i);
+    for (auto& list : bySlot_) list.clear();
+    for (auto& c : cells_) c.clear();
+    dynamic_.clear();
+    bodies_.clear();
+    staticPairs_.clear();
     world_.forEachObject([&](GameObject& o) {
-        if (o.body && o.colliders.empty() && !o.destroyed()) bareBodies_.push_back(o.handle());
-        if (o.colliders.empty() || o.destroyed()) return;
-        for (Collider& c : o.colliders) {
-            const Entry e = makeEntry(o, c);
-            minX = std::min(minX, e.minX);
-            minY = std::min(minY, e.minY);
-            maxX = std::max(maxX, e.maxX);
-            maxY = std::max(maxY, e.maxY);
-            entries_.push_back(e);
-        }
+        if (!o.destroyed()) added(o);
     });
-    if (entries_.empty()) {
-        gridW_ = gridH_ = 0;
+    for (Watched& w : watched_)
+        if (GameObject* o = w.object.get()) remember(w, *o);
+}
+
+void Physics::sync() {
+    if (dirty_) rebuild();
+    for (Watched& w : watched_) {
+        GameObject* o = w.object.get();
+        if (!o || !changed(w, *o)) continue;
+        leave(*o);
+        added(*o);
+        remember(w, *o);
+    }
+}
+
+// ---------------------------------------------------------------- queries
+
+void Physics::gatherStatic(const Box& b, std::vector<uint32_t>& out) {
+    out.clear();
+    if (gridW_ == 0) return;
+    int x0, y0, x1, y1;
+    cellsOf(b, x0, y0, x1, y1);
+    x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
+    y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
+    if (x0 == x1 && y0 == y1) {
+        // One cell, the usual case: nothing can come twice.
+        const auto& cell = cells_[static_cast<size_t>(y0) * gridW_ + x0];
+        out.insert(out.end(), cell.begin(), cell.end());
         return;
     }
-    gridMinX_ = cellIndex(minX);
-    gridMinY_ = cellIndex(minY);
-    gridW_ = cellIndex(maxX) - gridMinX_ + 1;
-    gridH_ = cellIndex(maxY) - gridMinY_ + 1;
-    // A runaway object far away must not make a huge grid: clamp, and keep the rest at the edge.
-    gridW_ = std::min(gridW_, 512);
-    gridH_ = std::min(gridH_, 512);
-    const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
-    if (cells_.size() < cellCount) cells_.resize(cellCount);
-    for (size_t i = 0; i < cellCount; ++i) cells_[i].clear();
-    dynamic_.clear();
-    for (uint32_t i = 0; i < entries_.size(); ++i) {
-        const Entry& e = entries_[i];
-        if (e.dynamic) {
-            dynamic_.push_back(i);
-            continue;
-        }
-        const int x0 = std::clamp(cellIndex(e.minX) - gridMinX_, 0, gridW_ - 1);
-        const int x1 = std::clamp(cellIndex(e.maxX) - gridMinX_, 0, gridW_ - 1);
-        const int y0 = std::clamp(cellIndex(e.minY) - gridMinY_, 0, gridH_ - 1);
-        const int y1 = std::clamp(cellIndex(e.maxY) - gridMinY_, 0, gridH_ - 1);
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x) cells_[static_cast<size_t>(y) * gridW_ + x].push_back(i);
-    }
-    mark_.assign(entries_.size(), 0);
-    markStamp_ = 0;
-}
-
-bool Physics::upToDate() const {
-    // Every object that left or came marked the grid dirty, so the entries' objects (and their
-    // parents) are alive; what remains is whether a shape moved or a collider list changed.
-    // Moves of a grandparent are not looked for: only setPosition reports those.
-    if (dirty_) return false;
-    for (const Entry& e : entries_) {
-        const GameObject& o = *e.object;
-        if (e.dynamic) {
-            if (o.colliders.data() != e.colliders || o.colliders.size() != e.colliderCount)
-                return false;
-            continue; // looked at where it is, whenever it is asked for
-        }
-        if (o.colliders.data() != e.colliders || o.colliders.size() != e.colliderCount)
-            return false;
-        if (!(o.localPosition == e.local)) return false;
-        if (e.parent && !(e.parent->localPosition == e.parentLocal)) return false;
-        const Collider& c = *e.collider;
-        if (c.shape != e.was.shape || !(c.offset == e.was.offset) || !(c.size == e.was.size) ||
-            c.radius != e.was.radius)
-            return false;
-    }
-    return true;
-}
-
-void Physics::refresh() {
-    if (!upToDate()) rebuild();
-}
-
-void Physics::gather(float minX, float minY, float maxX, float maxY,
-                     std::vector<const Entry*>& out) {
-    out.clear();
-    if (dirty_) rebuild();
-    if (entries_.empty()) return;
     if (++markStamp_ == 0) {
         std::fill(mark_.begin(), mark_.end(), 0);
         markStamp_ = 1;
     }
-    const int x0 = std::clamp(cellIndex(minX) - gridMinX_, 0, gridW_ - 1);
-    const int x1 = std::clamp(cellIndex(maxX) - gridMinX_, 0, gridW_ - 1);
-    const int y0 = std::clamp(cellIndex(minY) - gridMinY_, 0, gridH_ - 1);
-    const int y1 = std::clamp(cellIndex(maxY) - gridMinY_, 0, gridH_ - 1);
-    if (x0 == x1 && y0 == y1) {
-        // One cell, the usual case: nothing can come twice.
-        for (uint32_t i : cells_[static_cast<size_t>(y0) * gridW_ + x0])
-            out.push_back(&entries_[i]);
-    } else {
-        for (int y = y0; y <= y1; ++y)
-            for (int x = x0; x <= x1; ++x)
-                for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
-                    if (mark_[i] == markStamp_) continue;
-                    mark_[i] = markStamp_;
-                    out.push_back(&entries_[i]);
-                }
+    for (int y = y0; y <= y1; ++y)
+        for (int x = x0; x <= x1; ++x)
+            for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
+                if (mark_[i] == markStamp_) continue;
+                mark_[i] = markStamp_;
+                out.push_back(i);
+            }
+}
+
+void Physics::gather(const Box& b, std::vector<uint32_t>& out) {
+    if (exhaustive_) {
+        out.clear();
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            if (entries_[i].object) out.push_back(i);
+        return;
     }
-    // The few shapes on bodies, wherever they are now (within a step nothing moves them).
-    for (size_t k = 0; k < dynamic_.size(); ++k) {
-        const Entry& e = entries_[dynamic_[k]];
-        float box[4];
-        if (stepping_) {
-            std::copy_n(&dynamicBox_[k * 4], 4, box);
-        } else {
-            const Shape s = shapeOf(*e.object, *e.collider);
-            const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-            box[0] = s.c.x - h.x, box[1] = s.c.y - h.y, box[2] = s.c.x + h.x, box[3] = s.c.y + h.y;
-        }
-        if (box[2] < minX || box[0] > maxX || box[3] < minY || box[1] > maxY) continue;
-        out.push_back(&e);
+    gatherStatic(b, out);
+    // The few shapes on bodies, wherever they are now.
+    for (uint32_t i : dynamic_) {
+        Box box;
+        shapeOfBounds(shapeNow(entries_[i]), box.minX, box.minY, box.maxX, box.maxY);
+        if (box.maxX < b.minX || box.minX > b.maxX || box.maxY < b.minY || box.minY > b.maxY)
+            continue;
+        out.push_back(i);
     }
 }
 
 std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
-    if (dirty_) rebuild();
     std::vector<Hit> hits;
+    rayAll(origin, direction, length, hits);
+    return hits;
+}
+
+void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out) {
+    sync();
+    out.clear();
     const float n = direction.length();
     const Vec2 d = n > 0 ? direction * (1.0f / n) : Vec2{};
     const Vec2 end = origin + d * length;
-    std::vector<const Entry*> candidates;
-    gather(std::min(origin.x, end.x), std::min(origin.y, end.y), std::max(origin.x, end.x),
-           std::max(origin.y, end.y), candidates);
-    for (const Entry* e : candidates) {
-        if (!live(*e)) continue;
-        const float t = segmentHit(currentShapeOf(*e), origin, d, length);
-        if (t >= 0) hits.push_back({e->object, e->collider, t});
+    gather({std::min(origin.x, end.x), std::min(origin.y, end.y), std::max(origin.x, end.x),
+            std::max(origin.y, end.y)},
+           candidates_);
+    for (uint32_t i : candidates_) {
+        const Entry& e = entries_[i];
+        if (!live(e)) continue;
+        const float t = segmentHit(shapeNow(e), origin, d, length);
+        if (t >= 0) out.push_back({e.object, e.collider, t});
     }
-    std::sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+    std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
     });
-    return hits;
 }
 
 std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
     const Vec2 delta = to - from;
-    std::vector<Hit> hits = rayAll(from, delta, delta.length());
-    if (hits.empty()) return std::nullopt;
+    rayAll(from, delta, delta.length(), hits_);
+    if (hits_.empty()) return std::nullopt;
     // Among those containing the start, a solid collider is met before a contact-only one.
     auto better = [](const Hit& a, const Hit& b) {
         if (a.distance != b.distance) return a.distance < b.distance;
@@ -331,19 +420,49 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
             return !a.collider->trigger;
         return a.collider->id < b.collider->id;
     };
-    return *std::min_element(hits.begin(), hits.end(), better);
+    return *std::min_element(hits_.begin(), hits_.end(), better);
+}
+
+// ---------------------------------------------------------------- the step
+
+void Physics::addPair(uint32_t ia, uint32_t ib, bool overlapKnown) {
+    const Entry& a = entries_[ia];
+    const Entry& b = entries_[ib];
+    if (a.object == b.object || !(a.collider->trigger || b.collider->trigger)) return;
+    if (!live(a) || !live(b)) return;
+    if (!overlapKnown && !overlaps(shapeNow(a), shapeNow(b))) return;
+    const bool aFirst = a.collider->id < b.collider->id;
+    const Entry& first = aFirst ? a : b;
+    const Entry& second = aFirst ? b : a;
+    now_.emplace_back(pairKey(a.collider->id, b.collider->id),
+                      Contact{first.object->handle(), second.object->handle()});
+}
+
+void Physics::findPairs() {
+    now_.clear();
+    if (exhaustive_) {
+        for (uint32_t i = 0; i < entries_.size(); ++i)
+            for (uint32_t j = i + 1; j < entries_.size(); ++j)
+                if (entries_[i].object && entries_[j].object) addPair(i, j, false);
+        return;
+    }
+    // Shapes that stand still: the pairs found when they came.
+    for (const Pair& p : staticPairs_) addPair(p.a, p.b, true);
+    // Shapes on bodies: against the grid around them, and against each other.
+    for (size_t k = 0; k < dynamic_.size(); ++k) {
+        const uint32_t a = dynamic_[k];
+        if (!live(entries_[a])) continue;
+        gatherStatic(entries_[a].box, candidates_);
+        for (uint32_t b : candidates_) addPair(a, b, false);
+        for (size_t m = k + 1; m < dynamic_.size(); ++m) addPair(a, dynamic_[m], false);
+    }
 }
 
 void Physics::step(float dt) {
-    // Moves of kinematic bodies: those that carry shapes are the grid's walkers; the few
-    // without a shape were noted when the grid was built.
-    refresh();
-    moving_.clear();
-    for (uint32_t i : dynamic_) moving_.push_back(entries_[i].object);
-    for (const Handle& h : bareBodies_)
-        if (GameObject* o = h.get()) moving_.push_back(o);
-    for (GameObject* m : moving_) {
-        GameObject& o = *m;
+    sync();
+    // Moves of kinematic bodies.
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        GameObject& o = *bodies_[i];
         if (!o.body || o.destroyed() || !o.activeInHierarchy()) continue;
         Body& b = *o.body;
         if (b.pendingMove) {
@@ -354,49 +473,32 @@ void Physics::step(float dt) {
             o.setPosition({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
         }
     }
-
-    // Overlaps of every pair with a contact-only side.
-    now_.clear();
-    dynamicBox_.clear();
+    // Where the moves took the shapes on bodies.
     for (uint32_t i : dynamic_) {
-        const Entry& e = entries_[i];
-        const Shape s = shapeOf(*e.object, *e.collider);
-        const Vec2 h = s.box ? s.half : Vec2{s.r, s.r};
-        dynamicBox_.insert(dynamicBox_.end(), {s.c.x - h.x, s.c.y - h.y, s.c.x + h.x, s.c.y + h.y});
+        Entry& e = entries_[i];
+        e.shape = shapeOfBounds(shapeOf(*e.object, *e.collider), e.box.minX, e.box.minY, e.box.maxX,
+                                e.box.maxY);
     }
-    // Whether each shape takes part, found once for the step rather than per pair.
-    liveNow_.resize(entries_.size());
-    for (size_t k = 0; k < entries_.size(); ++k) liveNow_[k] = live(entries_[k]);
+
     stepping_ = true;
-    for (const Entry& a : entries_) {
-        if (!a.collider->trigger || !liveNow_[static_cast<size_t>(&a - entries_.data())]) continue;
-        const Shape sa = currentShapeOf(a);
-        const Vec2 ha = sa.box ? sa.half : Vec2{sa.r, sa.r};
-        gather(sa.c.x - ha.x, sa.c.y - ha.y, sa.c.x + ha.x, sa.c.y + ha.y, candidates_);
-        for (const Entry* b : candidates_) {
-            if (b->object == a.object || !liveNow_[static_cast<size_t>(b - entries_.data())])
-                continue;
-            if (b->collider->trigger && b->collider->id < a.collider->id) continue; // seen from b
-            if (!overlaps(sa, currentShapeOf(*b))) continue;
-            const Entry* first = a.collider->id < b->collider->id ? &a : b;
-            const Entry* second = first == &a ? b : &a;
-            now_.emplace_back(pairKey(a.collider->id, b->collider->id),
-                              Contact{first->object->handle(), second->object->handle()});
-        }
-    }
+    findPairs();
     stepping_ = false;
-    auto byKey = [](const auto& x, const auto& y) { return x.first < y.first; };
-    std::sort(now_.begin(), now_.end(), byKey);
+    std::sort(now_.begin(), now_.end(),
+              [](const auto& x, const auto& y) { return x.first < y.first; });
 
     // Ended: in the last step's list only; begun: in this one's only. Both lists are sorted.
-    std::vector<Contact> endedContacts;
-    std::vector<Contact> begunContacts;
+    // The event lists are taken out of the members while handlers run, so they stay whole.
+    std::vector<Contact> ended, begun;
+    ended.swap(ended_);
+    begun.swap(begun_);
+    ended.clear();
+    begun.clear();
     size_t i = 0, j = 0;
     while (i < contacts_.size() || j < now_.size()) {
         if (j == now_.size() || (i < contacts_.size() && contacts_[i].first < now_[j].first)) {
-            endedContacts.push_back(contacts_[i++].second);
+            ended.push_back(contacts_[i++].second);
         } else if (i == contacts_.size() || now_[j].first < contacts_[i].first) {
-            begunContacts.push_back(now_[j++].second);
+            begun.push_back(now_[j++].second);
         } else {
             ++i;
             ++j;
@@ -405,7 +507,7 @@ void Physics::step(float dt) {
     contacts_.swap(now_);
 
     // A side that is being destroyed is not told, as when the contact ends at its destroy.
-    for (const Contact& c : endedContacts) {
+    for (const Contact& c : ended) {
         GameObject* a = c.a.get();
         GameObject* b = c.b.get();
         if (a && b) {
@@ -413,20 +515,24 @@ void Physics::step(float dt) {
             if ((b = c.b.get()) && (a = c.a.get()) && !b->destroyed()) sendEnd(*b, *a);
         }
     }
-    for (const Contact& c : begunContacts) {
+    for (const Contact& c : begun) {
         GameObject* a = c.a.get();
         GameObject* b = c.b.get();
         if (!a || !b) continue;
         sendBegin(*a, *b);
         if ((a = c.a.get()) && (b = c.b.get())) sendBegin(*b, *a);
     }
+    ended_.swap(ended);
+    begun_.swap(begun);
 }
 
 void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents) {
-    if (contacts_.empty()) return;
+    for (const Handle& h : objects)
+        if (GameObject* o = h.get()) leave(*o);
     // The leaving objects by (slot, generation), sorted, for a binary search per contact.
     std::vector<uint64_t> ids;
-    ids.reserve(objects.size());
+    ids.swap(leavingIds_);
+    ids.clear();
     for (const Handle& h : objects)
         ids.push_back((static_cast<uint64_t>(h.slot()) << 32) | h.generation());
     std::sort(ids.begin(), ids.end());
@@ -434,7 +540,13 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         return std::binary_search(ids.begin(), ids.end(),
                                   (static_cast<uint64_t>(h.slot()) << 32) | h.generation());
     };
+    watched_.erase(
+        std::remove_if(watched_.begin(), watched_.end(),
+                       [&](const Watched& w) { return !w.object.get() || leaving(w.object); }),
+        watched_.end());
     std::vector<Contact> gone;
+    gone.swap(gone_);
+    gone.clear();
     auto keep = std::remove_if(contacts_.begin(), contacts_.end(), [&](const auto& kc) {
         if (!(leaving(kc.second.a) || leaving(kc.second.b))) return false;
         gone.push_back(kc.second);
@@ -450,6 +562,8 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         if (!leaving(c.a)) sendEnd(*a, *b);
         if (!leaving(c.b)) sendEnd(*b, *a);
     }
+    gone_.swap(gone);
+    leavingIds_.swap(ids);
 }
 
 } // namespace eng

@@ -3,9 +3,13 @@
 // circles; a pair is in contact while the shapes overlap strictly, and contact events are sent
 // only when at least one of the two is contact-only. There is no collision response: the game
 // decides every move itself and the bodies carry the moves out.
+//
+// The work of a step follows what moves. Shapes that stand still (bricks, walls, flames, power-ups,
+// the door) sit in a uniform grid of whole cells, entered when they are spawned or moved and left
+// when they go; the pairs they make among themselves are found once, when one of them arrives,
+// and kept. Only the shapes on bodies (the player, the enemies) are looked up anew each step.
 #include <cstdint>
 #include <optional>
-#include <unordered_map>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -35,6 +39,14 @@ struct Body {
     std::optional<Vec2> pendingMove;
 };
 
+// A collider's shape where it lies in the world.
+struct ShapeAt {
+    bool box;
+    Vec2 c;    // centre
+    Vec2 half; // box half extents
+    float r;   // circle radius
+};
+
 struct Hit {
     GameObject* object = nullptr;
     Collider* collider = nullptr;
@@ -48,74 +60,116 @@ class Physics {
     // Every collider the segment from `origin` along `direction` (normalised here) for `length`
     // touches, including one that contains the origin, nearest first; ties by collider id.
     std::vector<Hit> rayAll(Vec2 origin, Vec2 direction, float length);
+    // The same into `out` (cleared first): no allocation once `out` has room.
+    void rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out);
     // The first collider met from `from` to `to`. Among colliders that contain `from`, solid
     // ones come before contact-only ones.
     std::optional<Hit> lineFirst(Vec2 from, Vec2 to);
 
-    // Shapes changed place or were added or removed: the grid is rebuilt before its next use.
-    // Spawns, destroys, activation and setPosition of a shape without a body mark it themselves;
-    // shapes on bodies (the walkers) stay out of the grid and are looked at where they are. A
-    // physics step also notices a shape whose object was moved by writing localPosition.
-    void markDirty() { dirty_ = true; }
-
     // One physics step after the step hooks: moves applied, overlaps, contact events.
     void step(float dt);
 
-    // A spawned object's shapes join the grid.
+    // How the engine keeps the grid current. Spawned objects join it whole; setPosition of an
+    // object without a body moves its shapes and its children's at once. Objects made in code
+    // are watched: colliders and a body may be given to them later and their localPosition
+    // written directly, and each query and step looks at them again.
     void added(GameObject& object);
+    void moved(GameObject& object);
+    void watch(GameObject& object);
+    // Every shape is looked at again before the next query or step.
+    void markDirty() { dirty_ = true; }
 
-    // Objects about to be freed: their contacts end now (the other side gets the end event).
+    // Objects about to be freed: their contacts end now (the other side gets the end event) and
+    // their shapes leave the grid.
     void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
+
+    // Checks every pair and every shape instead of using the grid: the reference the grid is
+    // compared with.
+    void setExhaustive(bool on) { exhaustive_ = on; }
 
     uint32_t nextColliderId() { return ++lastColliderId_; }
     size_t contactCount() const { return contacts_.size(); }
 
   private:
-    struct Entry {
-        GameObject* object;
-        Collider* collider;
+    using Shape = ShapeAt;
+    struct Box {
         float minX, minY, maxX, maxY;
-        const Collider* colliders; // the object's collider list as it was at the build
+    };
+    struct Entry {
+        GameObject* object = nullptr; // null: a free entry
+        Collider* collider = nullptr;
+        Shape shape{}; // where a shape in the grid lies; on a body, where the step found it
+        Box box{};     // the shape's bounds
+        int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the grid cells it is entered in
+        bool dynamic = false; // on an object with a body (or under one): kept out of the grid
+        bool inGrid = false;
+    };
+    // What a watched object was made of when it was last looked at.
+    struct Watched {
+        Handle object;
+        const Collider* colliders;
         size_t colliderCount;
-        // What the shape was made of, to notice a move or a change without walking handles.
-        Vec3 local;
-        const GameObject* parent;
-        Vec3 parentLocal;
-        Collider was;
-        bool dynamic; // on an object with a body (or under one): kept out of the grid
+        Vec3 position;
+        bool body;
+        std::vector<Collider> shapes;
     };
     struct Contact {
         Handle a, b;
     };
+    struct Pair {
+        uint32_t a, b; // entries
+    };
 
-    Entry makeEntry(GameObject& o, Collider& c);
+    // Entering and leaving: an object's shapes all at once.
+    void enter(GameObject& o);
+    void leave(GameObject& o);
+    void enterEntry(uint32_t index);
+    void leaveEntry(uint32_t index);
+    void place(Entry& e);
+    void growGrid(int x0, int y0, int x1, int y1);
+    void cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const;
+    std::vector<uint32_t>* slotEntries(const GameObject& o);
+    // Brings watched objects (and everything, after markDirty) up to date.
+    void sync();
     void rebuild();
-    // Rebuilds the grid when any shape moved, changed or came or went since the last build,
-    // however it happened (game code may set positions or add colliders directly).
-    void refresh();
-    bool upToDate() const;
-    void gather(float minX, float minY, float maxX, float maxY, std::vector<const Entry*>& out);
+    bool changed(const Watched& w, const GameObject& o) const;
+    void remember(Watched& w, const GameObject& o);
+
+    void gatherStatic(const Box& b, std::vector<uint32_t>& out);
+    void gather(const Box& b, std::vector<uint32_t>& out);
     bool live(const Entry& e) const;
+    Shape shapeNow(const Entry& e) const;
+    void addPair(uint32_t a, uint32_t b, bool overlapKnown);
+    void findPairs();
 
     World& world_;
-    bool dirty_ = true;
-    uint32_t lastColliderId_ = 0;
-    std::vector<Entry> entries_;
-    // Uniform grid of cell size 1 over the bounds of all shapes.
-    int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
-    std::vector<std::vector<uint32_t>> cells_;
-    std::vector<uint32_t> dynamic_; // entries that move with bodies, checked where they are
-    std::vector<float> dynamicBox_; // their boxes (4 floats each) while a step runs
+    bool dirty_ = false;
+    bool exhaustive_ = false;
     bool stepping_ = false;
-    std::vector<Handle> bareBodies_;  // bodies without a shape, seen at the last build
-    std::vector<GameObject*> moving_; // reused by every step
-    std::vector<char> liveNow_;
+    uint32_t lastColliderId_ = 0;
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
+    std::vector<std::vector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
+    std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
+    std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
+    std::vector<Watched> watched_;
+    std::vector<Pair> staticPairs_; // overlapping shapes of the grid, contact-only or not
+
+    // Uniform grid of cell size 1, grown to hold what enters it.
+    int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
+    std::vector<std::vector<uint32_t>> cells_;
+
     // Pairs in contact after the last step, sorted by key (lower id << 32 | higher id).
     std::vector<std::pair<uint64_t, Contact>> contacts_;
-    std::vector<std::pair<uint64_t, Contact>> now_; // reused by every step
-    std::vector<const Entry*> candidates_;
+    // Scratch reused by every step and query.
+    std::vector<std::pair<uint64_t, Contact>> now_;
+    std::vector<Contact> ended_, begun_, gone_;
+    std::vector<uint32_t> candidates_;
+    std::vector<uint64_t> leavingIds_;
+    std::vector<Hit> hits_;
 };
 
 } // namespace eng

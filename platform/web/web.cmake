@@ -3,7 +3,10 @@
 # the JSON header that Debian's nlohmann-json3-dev installs.
 include(CheckIncludeFileCXX)
 
-add_compile_options(-Wall -Wextra -Werror -fexceptions -mtail-call)
+add_compile_options(-Wall -Wextra -fexceptions -mtail-call)
+if(BLASTGRID_WERROR)
+  add_compile_options(-Werror)
+endif()
 # Routines that await routines hand over by tail call; exceptions carry content errors.
 add_link_options(-fexceptions -mtail-call -sALLOW_MEMORY_GROWTH=1)
 
@@ -46,6 +49,10 @@ file(GLOB APP_LIB_SOURCES CONFIGURE_DEPENDS app/*.cpp)
 list(FILTER APP_LIB_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
 add_library(app STATIC ${APP_LIB_SOURCES})
 target_link_libraries(app PUBLIC game)
+# Nothing is installed from here: the node runner reads the source tree's content (an absolute
+# path wins over the program's folder), and the page its own copy in /content.
+target_compile_definitions(app PRIVATE BLASTGRID_BUILD_DIR="${CMAKE_BINARY_DIR}"
+                                       BLASTGRID_INSTALLED_CONTENT="${BLASTGRID_CONTENT_DIR}")
 
 # For node: the headless runner on the real file system, to compare its traces with the
 # desktop build's.

@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/render/framebuffer.h"
 #include "platform/render/png.h"
-#include "platform/render/raster.h"
 #include "platform/web/web_audio.h"
 
 // The browser side, in web_library.js.
@@ -21,7 +21,9 @@ void bgweb_screen(void* out);
 void bgweb_upload_texture(uint32_t id, uint32_t version, int width, int height,
                           const uint8_t* rgba);
 void bgweb_drop_texture(uint32_t id);
-void bgweb_draw(const float* commands, int count, float r, float g, float b);
+void bgweb_world(int width, int height, int x, int y, int w, int h, const uint8_t* rgba);
+void bgweb_draw(const float* commands, int count, float r, float g, float b, float worldX,
+                float worldY, float worldW, float worldH);
 int bgweb_storage_restore(const char* key, const char* path);
 int bgweb_storage_store(const char* key, const char* path);
 }
@@ -30,6 +32,8 @@ namespace eng {
 namespace {
 
 constexpr int kFloatsPerCommand = 15;
+// The id under which a screenshot hands the world's finished picture to the compositor.
+constexpr uint32_t kWorldTexture = 0xffffffffu;
 // A texture no frame has drawn for this long is let go on the page too.
 constexpr long long kTextureIdleFrames = 600;
 
@@ -62,11 +66,19 @@ class WebBackend final : public Backend {
         in.clear();
     }
 
-    void present(const DrawList& frame) override {
+    // The world is drawn at the art's own size by our framebuffer, which redraws only what
+    // changed, and only those rectangles go to the page; the page scales the picture up with
+    // crisp pixels and draws the overlay (HUD, controls, menu) over it at the window's size.
+    void present(const Frame& frame) override {
         ++frameCount_;
+        const Damage& damage = world_.draw(frame.world);
+        const Image& picture = world_.image();
+        for (const RectI& r : damage.rects()) sendWorld(picture, r);
+
         last_ = frame;
+        last_.world.commands.clear();
         floats_.clear();
-        for (DrawCommand& cmd : last_.commands) {
+        for (DrawCommand& cmd : last_.overlay.commands) {
             if (cmd.texture.id != 0 && !upload(cmd.texture)) continue;
             cmd.texture.image = cmd.texture.id ? &kept_[cmd.texture.id].image : nullptr;
             const float f[kFloatsPerCommand] = {static_cast<float>(cmd.texture.id),
@@ -86,20 +98,38 @@ class WebBackend final : public Backend {
                                                 cmd.flipX ? 1.0f : 0.0f};
             floats_.insert(floats_.end(), f, f + kFloatsPerCommand);
         }
+        const bool world = picture.width > 0 && picture.height > 0;
         bgweb_draw(floats_.data(), static_cast<int>(floats_.size() / kFloatsPerCommand),
-                   frame.clear.r, frame.clear.g, frame.clear.b);
+                   frame.clear.r, frame.clear.g, frame.clear.b, world ? frame.worldDest.x : 0,
+                   world ? frame.worldDest.y : 0, world ? frame.worldDest.w : 0,
+                   world ? frame.worldDest.h : 0);
         if (frameCount_ % 60 == 0) dropIdleTextures();
     }
 
-    // The last frame drawn again by our own rasterizer: the same picture the desktop and the
-    // headless runner write, whatever the browser's canvas does with it.
+    // The last frame put together again by our own compositor: the same picture the desktop and
+    // the headless runner write, whatever the browser's canvas does with it.
     bool screenshot(const std::string& path) override {
         if (last_.width <= 0 || last_.height <= 0) {
             std::fprintf(stderr, "screenshot failed: nothing has been drawn yet\n");
             return false;
         }
+        Frame frame = last_;
+        const Image& picture = world_.image();
+        frame.world = {};
+        frame.world.width = picture.width;
+        frame.world.height = picture.height;
+        if (picture.width > 0 && picture.height > 0) {
+            DrawCommand whole;
+            whole.texture = {kWorldTexture, static_cast<uint32_t>(frameCount_), &picture};
+            whole.source = {0, 0, picture.width, picture.height};
+            whole.dest = {0, 0, static_cast<float>(picture.width),
+                          static_cast<float>(picture.height)};
+            frame.world.commands.push_back(whole);
+        }
+        Compositor compositor;
+        compositor.compose(frame);
         std::string error;
-        if (!writePng(path, rasterize(last_), error)) {
+        if (!writePng(path, compositor.picture(), error)) {
             std::fprintf(stderr, "screenshot failed: %s\n", error.c_str());
             return false;
         }
@@ -135,6 +165,24 @@ class WebBackend final : public Backend {
         Image image; // for screenshots: the caller's image may change or go
         long long lastUsed = 0;
     };
+
+    // A rectangle of the world's picture as RGBA bytes for the page.
+    void sendWorld(const Image& picture, const RectI& r) {
+        const int x0 = std::max(r.x, 0), y0 = std::max(r.y, 0);
+        const int x1 = std::min(r.x + r.w, picture.width), y1 = std::min(r.y + r.h, picture.height);
+        if (x1 <= x0 || y1 <= y0) return;
+        rgba_.resize(static_cast<size_t>(x1 - x0) * (y1 - y0) * 4);
+        uint8_t* out = rgba_.data();
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                const uint32_t p = picture.at(x, y);
+                *out++ = static_cast<uint8_t>(p >> 24);
+                *out++ = static_cast<uint8_t>(p >> 16);
+                *out++ = static_cast<uint8_t>(p >> 8);
+                *out++ = static_cast<uint8_t>(p);
+            }
+        bgweb_world(picture.width, picture.height, x0, y0, x1 - x0, y1 - y0, rgba_.data());
+    }
 
     bool upload(const TextureRef& ref) {
         auto it = kept_.find(ref.id);
@@ -178,7 +226,8 @@ class WebBackend final : public Backend {
     long long steps_ = 0;
     long long frameCount_ = 0;
     std::unique_ptr<AudioDevice> audio_;
-    DrawList last_;
+    Framebuffer world_;
+    Frame last_; // its overlay's images are our own copies, for screenshots
     std::unordered_map<uint32_t, Kept> kept_;
     std::vector<float> floats_;
     std::vector<uint8_t> rgba_;

@@ -179,16 +179,31 @@ mergeInto(LibraryManager.library, {
     BGWeb.textures.delete(id);
   },
 
-  // `count` commands of 15 floats: texture id (0 fills), source x y w h, destination x y w h,
+  // A rectangle of the world's picture (width x height art pixels), RGBA bytes.
+  bgweb_world__deps: ['$BGWeb'],
+  bgweb_world: function (width, height, x, y, w, h, pixels) {
+    if (!BGWeb.world) BGWeb.world = document.createElement('canvas');
+    const world = BGWeb.world;
+    if (world.width !== width || world.height !== height) {
+      world.width = width;
+      world.height = height;
+    }
+    const bytes = new Uint8ClampedArray(HEAPU8.buffer, pixels, w * h * 4);
+    world.getContext('2d').putImageData(new ImageData(new Uint8ClampedArray(bytes), w, h), x, y);
+  },
+
+  // The bars, then the world's picture scaled into (wx, wy, ww, wh) with crisp pixels, then the
+  // overlay: `count` commands of 15 floats: texture id (0 fills), source x y w h, destination x y w h,
   // tint r g b a (0..1), rotation in degrees clockwise, flip (0 or 1).
   bgweb_draw__deps: ['$BGWeb'],
-  bgweb_draw: function (commands, count, r, g, b) {
+  bgweb_draw: function (commands, count, r, g, b, wx, wy, ww, wh) {
     const ctx = BGWeb.context2d();
     const canvas = Module['canvas'];
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     ctx.globalAlpha = 1;
     ctx.fillStyle = 'rgb(' + Math.round(r * 255) + ',' + Math.round(g * 255) + ',' + Math.round(b * 255) + ')';
     ctx.fillRect(0, 0, canvas.width, canvas.height);
+    if (ww > 0 && wh > 0 && BGWeb.world) ctx.drawImage(BGWeb.world, wx, wy, ww, wh);
     const f = HEAPF32;
     let p = commands >> 2;
     for (let i = 0; i < count; ++i, p += 15) {

@@ -1,0 +1,170 @@
+// The grid against the exhaustive check: two worlds take the same random life of spawns, moves,
+// switches and destroys, and must send the same contact events and answer every query alike.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "platform/core/templates.h"
+#include "platform/physics/physics.h"
+#include "test_support.h"
+
+using eng::GameObject;
+using eng::Vec2;
+using eng::Vec3;
+
+namespace {
+
+// Writes the contact events of its object into the log of its world.
+class Recorder : public eng::Behaviour {
+  public:
+    std::vector<std::string>* log = nullptr;
+    void contactBegin(GameObject& other) override {
+        log->push_back(object().name + " begins " + other.name);
+    }
+    void contactEnd(GameObject& other) override {
+        log->push_back(object().name + " ends " + other.name);
+    }
+};
+
+struct Side {
+    explicit Side(bool exhaustive) : world(bgtest::options()) {
+        world.physics().setExhaustive(exhaustive);
+    }
+    eng::World world;
+    std::vector<std::string> log;
+    std::vector<eng::Handle> objects;
+    std::vector<bool> inCode;
+
+    GameObject* at(size_t i) const { return objects[i].get(); }
+};
+
+std::string describe(const std::vector<eng::Hit>& hits) {
+    std::string out;
+    for (const eng::Hit& h : hits) out += h.object->name + "@" + std::to_string(h.distance) + " ";
+    return out;
+}
+
+class Life {
+  public:
+    explicit Life(uint32_t seed) : random_(seed) {}
+
+    // One random change, made the same way in both worlds.
+    void act() {
+        const int what = pick(100);
+        if ((what < 12 && grid_.world.objectCount() < 100) || grid_.objects.size() < 8)
+            return make();
+        const size_t i = static_cast<size_t>(pick(static_cast<int>(grid_.objects.size())));
+        const Vec3 to = somewhere();
+        const bool flag = pick(2) == 0;
+        const size_t j = static_cast<size_t>(pick(static_cast<int>(grid_.objects.size())));
+        for (Side* s : {&grid_, &reference_}) {
+            GameObject* o = s->at(i);
+            if (!o) continue;
+            if (what < 40) {
+                o->setPosition(to);
+            } else if (what < 52) {
+                if (o->body)
+                    o->body->moveTo(to.xy());
+                else if (s->inCode[i])
+                    o->localPosition = to; // a bare write, seen because it was made in code
+            } else if (what < 58) {
+                if (o->body) o->body->velocity = flag ? Vec2{1.5f, -0.5f} : Vec2{};
+            } else if (what < 66) {
+                if (!o->colliders.empty()) o->colliders[0].enabled = flag;
+            } else if (what < 72) {
+                if (!o->colliders.empty()) o->colliders[0].trigger = flag;
+            } else if (what < 80) {
+                o->setActive(flag);
+            } else if (what < 84) {
+                GameObject* p = s->at(j);
+                if (p != o) o->setParent(flag ? p : nullptr);
+            } else {
+                s->world.destroy(*o);
+            }
+        }
+    }
+
+    void query() {
+        const Vec3 from = somewhere();
+        const Vec2 dir{static_cast<float>(pick(9) - 4) * 0.5f,
+                       static_cast<float>(pick(9) - 4) * 0.5f};
+        const float length = static_cast<float>(pick(40)) * 0.25f;
+        const auto a = grid_.world.physics().rayAll(from.xy(), dir, length);
+        const auto b = reference_.world.physics().rayAll(from.xy(), dir, length);
+        ASSERT_EQ(describe(a), describe(b));
+        const auto fa = grid_.world.physics().lineFirst(from.xy(), from.xy() + dir);
+        const auto fb = reference_.world.physics().lineFirst(from.xy(), from.xy() + dir);
+        ASSERT_EQ(fa.has_value(), fb.has_value());
+        if (fa) {
+            ASSERT_EQ(fa->object->name, fb->object->name);
+        }
+    }
+
+    void frame() {
+        grid_.world.frame(eng::World::kFixedStep);
+        reference_.world.frame(eng::World::kFixedStep);
+    }
+
+    Side grid_{false}, reference_{true};
+
+  private:
+    int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
+    // Quarter units, so that shapes often meet exactly at an edge; now and then far away.
+    Vec3 somewhere() {
+        if (pick(50) == 0) return {static_cast<float>(pick(2) ? 3000 : -3000), 0.5f, 0};
+        return {static_cast<float>(pick(120) - 40) * 0.25f,
+                static_cast<float>(pick(64) - 32) * 0.25f, 0};
+    }
+
+    void make() {
+        eng::Collider c;
+        c.shape = pick(3) == 0 ? eng::Collider::Shape::Circle : eng::Collider::Shape::Box;
+        c.size = {static_cast<float>(1 + pick(10)) * 0.25f,
+                  static_cast<float>(1 + pick(10)) * 0.25f};
+        c.radius = static_cast<float>(1 + pick(6)) * 0.25f;
+        c.offset = {pick(4) == 0 ? 0.25f : 0.0f, 0};
+        c.trigger = pick(2) == 0;
+        const bool body = pick(4) == 0, inCode = pick(3) == 0, twoShapes = pick(8) == 0;
+        const Vec3 at = somewhere();
+        const std::string name = "o" + std::to_string(grid_.objects.size());
+        for (Side* s : {&grid_, &reference_}) {
+            GameObject* o;
+            if (inCode) {
+                // Made in code: the shape and body are given after it is made.
+                o = &s->world.create(name);
+                o->localPosition = at;
+                o->colliders.push_back(c);
+            } else {
+                eng::Template t;
+                t.root.colliders.push_back(c);
+                if (twoShapes) t.root.colliders.push_back(c);
+                if (body) t.root.body = eng::Body{};
+                o = &s->world.spawn(t, at, {}, nullptr, name);
+            }
+            if (inCode && body) o->body = std::make_unique<eng::Body>();
+            o->add<Recorder>().log = &s->log;
+            s->objects.push_back(o->handle());
+            s->inCode.push_back(inCode);
+        }
+    }
+
+    std::mt19937 random_;
+};
+
+TEST(Broadphase, TheGridSendsTheSameEventsAndAnswersAsCheckingEveryPair) {
+    for (uint32_t seed : {1u, 2u}) {
+        Life life(seed);
+        for (int step = 0; step < 1000; ++step) {
+            for (int k = 0; k < 3; ++k) life.act();
+            ASSERT_NO_FATAL_FAILURE(life.query());
+            life.frame();
+            ASSERT_EQ(life.grid_.log, life.reference_.log) << "seed " << seed << " step " << step;
+            ASSERT_EQ(life.grid_.world.physics().contactCount(),
+                      life.reference_.world.physics().contactCount());
+        }
+        // The life was busy: shapes came and went, and many contacts began and ended.
+        EXPECT_GT(life.grid_.log.size(), 500u) << seed;
+    }
+}
+
+} // namespace
