@@ -100,6 +100,9 @@ class ScriptRunner {
                 world.input().keyDown(c.text);
                 keysToRelease_.push_back(c.text);
                 break;
+            case K::Focus:
+                world.input().setFocused(c.text == "in");
+                break;
             case K::Call:
                 if (!world.callOperation(c.text)) {
                     std::cerr << "blastgrid: script line " << c.line << ": call " << c.text

@@ -155,9 +155,24 @@ class SdlBackend final : public Backend {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    InputEvent ev;
+                    ev.kind = InputEvent::Kind::Focus;
+                    ev.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    out.push_back(ev);
+                }
                 // The display may have lost what it showed: send it the whole picture again.
                 if (e.window.event == SDL_WINDOWEVENT_EXPOSED) surfaceStale_ = true;
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERFOREGROUND: {
+                InputEvent ev; // a phone: another app takes the screen, or gives it back
+                ev.kind = InputEvent::Kind::Focus;
+                ev.focused = e.type == SDL_APP_DIDENTERFOREGROUND;
+                out.push_back(ev);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 std::string name = keyName(e.key.keysym.scancode);
