@@ -16,6 +16,7 @@
 #include "game/record/settings.h"
 #include "game/register.h"
 #include "game/title/first_launch.h"
+#include "platform/ads/local_ads.h"
 #include "platform/audio/audio.h"
 #include "platform/core/backend.h"
 #include "platform/core/resources.h"
@@ -230,6 +231,8 @@ int Session::start() {
     try {
         s.world = std::make_unique<eng::World>(wo);
         eng::World& world = *s.world;
+        if (!options.noAds)
+            world.setAds(eng::makeLocalAdsClient(world, eng::LocalAdsOptions{.seed = wo.seed}));
         s.prefs->onWrite = [&world](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };

@@ -21,6 +21,7 @@
 
 namespace eng {
 
+class AdsClient;
 class AudioDevice;
 class AudioSystem;
 class Behaviour;
@@ -44,8 +45,8 @@ struct RoutineState {
 
 // A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
 // read and checked with its sprites, then each template it places loaded and each sound it plays
-// read and handed to the sound worker, then its objects built); the scene replaces the current one at the end of the frame in
-// which loading completes, once `allowActivation` is true.
+// read and handed to the sound worker, then its objects built); the scene replaces the current one
+// at the end of the frame in which loading completes, once `allowActivation` is true.
 struct AsyncLoad {
     std::string scene;
     float progress = 0;
@@ -142,6 +143,9 @@ class World {
     Resources& resources() { return resources_; }
     Templates& templates() { return *templates_; }
     SpriteLibrary& sprites() { return *sprites_; }
+    // The advertising client, or null when the game runs without adverts.
+    AdsClient* ads() const { return ads_.get(); }
+    void setAds(std::unique_ptr<AdsClient> client);
 
     // --- screenshots ---
     // Asks for a screenshot of the next frame drawn, written to `path` by the app.
@@ -214,6 +218,7 @@ class World {
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<AdsClient> ads_;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -103,7 +103,7 @@ TEST(EnemyDefeat, ASecondFlameOnAFaintedEnemyStartsNoSecondDeath) {
     for (float gap : {0.0f, 0.3f}) {
         SCOPED_TRACE(testing::Message() << "second flame " << gap << " s later");
         BombWorld w;
-        const eng::Handle bat = w.world->spawn("Enemies/BatBlue", {0, 0, -2}).handle();
+        const eng::Handle enemy = w.world->spawn("Enemies/BatBlue", {0, 0, -2}).handle();
         w.settings().enemiesCount = 2;
         w.frame();
         w.flame(0, 0);
@@ -117,8 +117,7 @@ TEST(EnemyDefeat, ASecondFlameOnAFaintedEnemyStartsNoSecondDeath) {
         EXPECT_EQ(w.settings().enemiesCount, 1);
         EXPECT_EQ(w.settings().Scores, 1000);
         EXPECT_FLOAT_EQ(w.settings().bonusCount, 1);
-        const eng::GameObject* o = bat.get();
-        EXPECT_TRUE(!o || o->destroyed());
+        EXPECT_FALSE(enemy.get());
     }
 }
 
