@@ -237,7 +237,7 @@ int Session::start() {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
         // Whatever the file holds, every stored value is within its range from here on.
-        game::repairStoredValues(prefs);
+        game::repairStoredValues(*s.prefs);
         // The title unless told otherwise; a warp goes straight into play.
         const std::string scene = !options.scene.empty()
                                       ? options.scene
