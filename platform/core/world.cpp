@@ -210,13 +210,20 @@ void World::runRoutines() {
             std::rethrow_exception(error);
         }
     }
-    // Drop the finished ones (destroying their frames) in one sweep.
-    std::vector<std::unique_ptr<RoutineState>> keep;
-    keep.reserve(routines_.size());
+    // Drop the finished ones (destroying their frames) in one sweep, keeping the order of the rest.
     std::vector<std::unique_ptr<RoutineState>> finished;
-    for (auto& s : routines_) (s->done ? finished : keep).push_back(std::move(s));
-    routines_ = std::move(keep);
-    for (auto& s : finished) s->root.destroy();
+    finished.swap(finishedRoutines_);
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i]->done)
+            finished.push_back(std::move(routines_[i]));
+        else
+            routines_[kept++] = std::move(routines_[i]);
+    }
+    routines_.erase(routines_.begin() + static_cast<std::ptrdiff_t>(kept), routines_.end());
+    for (auto& r : finished) r->root.destroy();
+    finished.clear();
+    finishedRoutines_.swap(finished);
 }
 
 void World::schedule(GameObject& owner, const std::string& name, float delay,
@@ -227,11 +234,18 @@ void World::schedule(GameObject& owner, const std::string& name, float delay,
 void World::runScheduled() {
     // Due operations run in the order they were scheduled; new ones wait for the next pass.
     std::vector<Scheduled> due;
-    auto it = std::stable_partition(scheduled_.begin(), scheduled_.end(), [&](const Scheduled& s) {
-        return s.at > time_ + kTimeEpsilon && s.owner.get() != nullptr;
-    });
-    for (auto d = it; d != scheduled_.end(); ++d) due.push_back(std::move(*d));
-    scheduled_.erase(it, scheduled_.end());
+    due.swap(dueScheduled_);
+    size_t kept = 0;
+    for (size_t i = 0; i < scheduled_.size(); ++i) {
+        Scheduled& s = scheduled_[i];
+        if (s.at > time_ + kTimeEpsilon && s.owner.get() != nullptr) {
+            if (kept != i) scheduled_[kept] = std::move(s);
+            ++kept;
+        } else {
+            due.push_back(std::move(s));
+        }
+    }
+    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(kept), scheduled_.end());
     std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     });
@@ -240,6 +254,8 @@ void World::runScheduled() {
         if (!owner || owner->destroyPending_) continue;
         s.op();
     }
+    due.clear();
+    dueScheduled_.swap(due);
 }
 
 // ---------------------------------------------------------------- operations

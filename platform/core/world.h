@@ -40,6 +40,8 @@ struct RoutineState {
     double wakeAt = 0;
     bool done = false;
     World* world = nullptr;
+    static void* operator new(std::size_t size) { return takeRoutineMemory(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { giveRoutineMemory(p, size); }
 };
 
 // A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
@@ -227,7 +229,9 @@ class World {
     std::vector<Handle> pendingDestroy_;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
     std::vector<Scheduled> scheduled_;
+    std::vector<Scheduled> dueScheduled_; // reused by every frame
     uint64_t scheduleOrder_ = 0;
     std::unordered_map<std::string, std::vector<Operation>> operations_;
 

@@ -409,6 +409,12 @@ void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>
     });
 }
 
+void Physics::probe(Vec2 origin, Vec2 direction, float length, std::string& tags) {
+    rayAll(origin, direction, length, probeHits_);
+    tags.clear();
+    for (const Hit& hit : probeHits_) tags.append(",").append(hit.object->tag);
+}
+
 std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
     const Vec2 delta = to - from;
     rayAll(from, delta, delta.length(), hits_);

@@ -10,6 +10,7 @@
 // and kept. Only the shapes on bodies (the player, the enemies) are looked up anew each step.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -62,6 +63,9 @@ class Physics {
     std::vector<Hit> rayAll(Vec2 origin, Vec2 direction, float length);
     // The same into `out` (cleared first): no allocation once `out` has room.
     void rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out);
+    // The neighbour probe: the tag of every collider the segment touches, nearest first, each
+    // after a ",", into `tags` (cleared first). A caller that keeps `tags` builds no new text.
+    void probe(Vec2 origin, Vec2 direction, float length, std::string& tags);
     // The first collider met from `from` to `to`. Among colliders that contain `from`, solid
     // ones come before contact-only ones.
     std::optional<Hit> lineFirst(Vec2 from, Vec2 to);
@@ -169,7 +173,7 @@ class Physics {
     std::vector<Contact> ended_, begun_, gone_;
     std::vector<uint32_t> candidates_;
     std::vector<uint64_t> leavingIds_;
-    std::vector<Hit> hits_;
+    std::vector<Hit> hits_, probeHits_;
 };
 
 } // namespace eng
