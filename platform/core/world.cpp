@@ -86,7 +86,8 @@ GameObject& World::allocate(const std::string& name, bool early) {
 GameObject& World::create(const std::string& name, GameObject* parent) {
     GameObject& o = allocate(name, false);
     if (parent) o.setParent(parent);
-    physics_->watch(o); // colliders and a body may be given to it in code
+    physics_->watch(o); // colliders, a body and an animator may be given to it in code
+    noteAnimated(o);
     return o;
 }
 
@@ -349,14 +350,17 @@ void World::destroyNow(GameObject& object) {
     ++s.generation;
     freeSlots_.push_back(object.handle().slot());
     --liveCount_;
+    ++freed_;
     s.object.reset();
 }
 
 void World::dropDeadHandles() {
     auto dead = [](const Handle& h) { return h.get() == nullptr; };
-    for (auto* list :
-         {&early_, &normal_, &actingEarly_, &actingNormal_, &pendingStart_, &pendingDestroy_})
+    for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    auto gone = [](const Member& m) { return m.handle.get() == nullptr; };
+    for (auto* list : {&actingEarly_, &actingNormal_, &animated_})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
 void World::runDestroys() {
@@ -450,18 +454,20 @@ void World::runSceneLoad() {
 void World::noteActing(GameObject& object) {
     auto& list = object.early_ ? actingEarly_ : actingNormal_;
     const uint64_t seq = object.sequence_;
-    auto before = [&](const Handle& h) {
-        const GameObject* o = h.get();
-        return o && o->sequence_ < seq;
-    };
+    auto before = [&](const Member& m) { return m.object->sequence_ < seq; };
     // New objects come last; an older one that gets its first behaviour late takes its place.
+    const Member me{&object, object.handle()};
     if (list.empty() || before(list.back())) {
-        list.push_back(object.handle());
+        list.push_back(me);
         return;
     }
     auto it = std::partition_point(list.begin(), list.end(), before);
-    if (it != list.end() && *it == object.handle()) return;
-    list.insert(it, object.handle());
+    if (it != list.end() && *it == me) return;
+    list.insert(it, me);
+}
+
+void World::noteAnimated(GameObject& object) {
+    animated_.push_back({&object, object.handle()});
 }
 
 void World::queueStart(GameObject& object) {
@@ -496,18 +502,23 @@ void World::runPendingStarts() {
 }
 
 template <typename F> void World::forEachLive(F&& f) {
-    // A snapshot: objects made during the pass are not visited in it.
+    // A snapshot: objects made during the pass are not visited in it. The lists hold only live
+    // objects when the pass begins; should a hook free some (a scene loaded at once), every
+    // object is looked up from then on.
+    const uint64_t freed = freed_;
     const size_t earlyCount = actingEarly_.size();
     const size_t normalCount = actingNormal_.size();
     for (size_t i = 0; i < earlyCount + normalCount; ++i) {
-        const Handle h = i < earlyCount ? actingEarly_[i] : actingNormal_[i - earlyCount];
-        GameObject* o = h.get();
-        if (!o || o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
+        const Member m = i < earlyCount ? actingEarly_[i] : actingNormal_[i - earlyCount];
+        if (freed_ != freed && m.handle.get() != m.object) continue;
+        GameObject* o = m.object;
+        if (o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->behaviours_.size(); ++k) {
             Behaviour& b = *o->behaviours_[k];
             if (!b.isEnabled() || !b.started_) continue;
             f(b);
-            if (!h.get() || o->destroyPending_ || !o->activeInHierarchy()) break;
+            if (freed_ != freed && !m.handle.get()) break;
+            if (o->destroyPending_ || !o->activeInHierarchy()) break;
         }
     }
 }
@@ -543,10 +554,12 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     runPendingStarts();
     forEachLive([](Behaviour& b) { b.update(); });
 
-    forEachObject([&](GameObject& o) {
+    // Each animator moves only its own sprite, so the order of this pass does not matter.
+    for (const Member& m : animated_) {
+        GameObject& o = *m.object;
         if (o.animator && o.sprite && o.animator->enabled && o.activeInHierarchy())
             o.animator->advance(delta_, *o.sprite);
-    });
+    }
 
     runRoutines();
     runScheduled();

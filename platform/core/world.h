@@ -162,6 +162,8 @@ class World {
     void queueStart(GameObject& object);
     // An object got its first behaviour: the frame's hooks visit it from now on.
     void noteActing(GameObject& object);
+    // An object that has (or may be given) an animator: the frame advances it from now on.
+    void noteAnimated(GameObject& object);
     // Spawns every root of a compiled scene, then runs their creation hooks.
     void spawnScene(const Template& scene);
 
@@ -221,8 +223,17 @@ class World {
     std::vector<uint32_t> freeSlots_;
     std::vector<Handle> early_; // update order
     std::vector<Handle> normal_;
-    // The same order, only objects that carry behaviours: what the frame's hooks walk.
-    std::vector<Handle> actingEarly_, actingNormal_;
+    // The same order, only objects that carry behaviours: what the frame's hooks walk. The
+    // object is kept with its handle so that the walk needs no look-up while nothing is freed.
+    struct Member {
+        GameObject* object;
+        Handle handle;
+        bool operator==(const Member& o) const { return handle == o.handle; }
+    };
+    std::vector<Member> actingEarly_, actingNormal_;
+    // Objects whose animators the frame advances: those spawned with one and those made in code.
+    std::vector<Member> animated_;
+    uint64_t freed_ = 0; // objects freed so far: a walk that sees it change looks objects up
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;

@@ -107,6 +107,7 @@ class Physics {
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the grid cells it is entered in
         bool dynamic = false; // on an object with a body (or under one): kept out of the grid
         bool inGrid = false;
+        uint32_t visit = 0; // counts the times the entry left, so that old pairs are known
     };
     // What a watched object was made of when it was last looked at.
     struct Watched {
@@ -120,8 +121,11 @@ class Physics {
     struct Contact {
         Handle a, b;
     };
+    // Two overlapping shapes of the grid, by entry; stale once either entry has left since.
     struct Pair {
-        uint32_t a, b; // entries
+        uint64_t key; // as for contacts
+        uint32_t a, b;
+        uint32_t aVisit, bVisit;
     };
 
     // Entering and leaving: an object's shapes all at once.
@@ -143,7 +147,9 @@ class Physics {
     void gather(const Box& b, std::vector<uint32_t>& out);
     bool live(const Entry& e) const;
     Shape shapeNow(const Entry& e) const;
-    void addPair(uint32_t a, uint32_t b, bool overlapKnown);
+    bool inContact(uint32_t a, uint32_t b, bool overlapKnown) const;
+    void addContact(uint64_t key, uint32_t a, uint32_t b);
+    void mergeFreshPairs();
     void findPairs();
 
     World& world_;
@@ -160,7 +166,9 @@ class Physics {
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
     std::vector<Watched> watched_;
-    std::vector<Pair> staticPairs_; // overlapping shapes of the grid, contact-only or not
+    // Overlapping shapes of the grid, contact-only or not, sorted by key; those found since the
+    // last step wait in `freshPairs_` and are merged in before the next one.
+    std::vector<Pair> staticPairs_, freshPairs_, mergedPairs_;
 
     // Uniform grid of cell size 1, grown to hold what enters it.
     int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
@@ -172,7 +180,15 @@ class Physics {
     std::vector<std::pair<uint64_t, Contact>> now_;
     std::vector<Contact> ended_, begun_, gone_;
     std::vector<uint32_t> candidates_;
-    std::vector<uint64_t> leavingIds_;
+    // The objects leaving now, marked by slot: the mark of the pass and the handle's generation.
+    std::vector<std::pair<uint32_t, uint32_t>> leavingMark_;
+    uint32_t leavingPass_ = 0;
+    // This step's pairs with a body in them, sorted before they join the rest.
+    struct Found {
+        uint64_t key;
+        uint32_t a, b;
+    };
+    std::vector<Found> bodyNow_;
     std::vector<Hit> hits_, probeHits_;
 };
 
