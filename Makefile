@@ -8,6 +8,8 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 CMAKE_FLAGS ?=
+# Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
+WERROR ?= ON
 
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev \
 	nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
@@ -28,8 +30,10 @@ deps:
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
 
-$(BUILD)/build.ninja:
-	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+# Configured again when this file changes, so that its flags reach an existing build folder.
+$(BUILD)/build.ninja: Makefile
+	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DBLASTGRID_WERROR=$(WERROR) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -42,19 +46,23 @@ play: build
 test: build
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
-$(SAN_BUILD)/build.ninja:
-	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLASTGRID_SANITIZE=ON -DBLASTGRID_BENCH=OFF
+$(SAN_BUILD)/build.ninja: Makefile
+	cmake -S . -B $(SAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DBLASTGRID_SANITIZE=ON \
+	  -DBLASTGRID_BENCH=OFF -DBLASTGRID_WERROR=$(WERROR)
 
 test-sanitize: deps $(SAN_BUILD)/build.ninja
 	cmake --build $(SAN_BUILD) -j $(JOBS)
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The window's figures need a display: a virtual one at 1920x1080 when xvfb-run is there.
+XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 0 1920x1080x24"')
+
 bench: build
-	./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+	$(XVFB) ./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
 format:
-	find app platform game tests bench -name '*.cpp' -o -name '*.h' | xargs clang-format -i
+	find app platform game tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)

@@ -65,6 +65,7 @@ const char* usage() {
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
+    if (argc > 0 && argv[0]) o.program = argv[0];
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         auto value = [&](std::string& out) {

@@ -7,6 +7,7 @@
 namespace app {
 
 struct Options {
+    std::string program; // argv[0]
     bool headless = false;
     std::optional<uint64_t> seed;
     std::string prefsPath; // "" : the user's data folder

@@ -3,11 +3,13 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <memory>
 #include <sstream>
 
+#include "app/content_root.h"
 #include "app/script.h"
 #include "app/state_dump.h"
 #include "game/record/settings.h"
@@ -52,7 +54,7 @@ class ScriptRunner {
 
     // Runs commands until one asks for frames to pass. Returns an exit code to stop with, or -1.
     int beforeFrame(eng::World& world, eng::Backend& backend, eng::Renderer& renderer,
-                    eng::DrawList& frame) {
+                    eng::Frame& frame) {
         for (const std::string& k : keysToRelease_) world.input().keyUp(k);
         keysToRelease_.clear();
         if (framesLeft_ > 0) {
@@ -87,6 +89,9 @@ class ScriptRunner {
             case K::Key:
                 world.input().keyDown(c.text);
                 keysToRelease_.push_back(c.text);
+                break;
+            case K::Focus:
+                world.input().setFocused(c.text == "in");
                 break;
             case K::Call:
                 if (!world.callOperation(c.text)) {
@@ -136,11 +141,6 @@ class ScriptRunner {
 
 } // namespace
 
-std::string contentRoot(const Options& o) {
-    if (!o.dataDir.empty()) return o.dataDir;
-    return BLASTGRID_CONTENT_DIR;
-}
-
 int run(const Options& options, eng::Backend& backend,
         std::chrono::steady_clock::time_point startedAt) {
     game::registerBehaviours();
@@ -174,6 +174,11 @@ int run(const Options& options, eng::Backend& backend,
     eng::Prefs prefs(options.prefsPath.empty() ? eng::defaultPrefsPath() : options.prefsPath);
     eng::WorldOptions wo;
     wo.contentRoot = contentRoot(options);
+    if (std::error_code ec; !std::filesystem::is_directory(wo.contentRoot, ec)) {
+        std::cerr << "blastgrid: no content folder at " << wo.contentRoot
+                  << " (give its place with --data-dir)\n";
+        return 1;
+    }
     wo.seed = options.seed ? *options.seed : clockSeed();
     wo.audio = &backend.audio();
     wo.trace = trace.get();
@@ -200,7 +205,7 @@ int run(const Options& options, eng::Backend& backend,
         world.loadSceneNow(scene);
 
         eng::Renderer renderer;
-        eng::DrawList frame;
+        eng::Frame frame;
         std::vector<eng::InputEvent> events;
         long frames = 0;
         bool timed = std::getenv("BLASTGRID_TIMING") != nullptr;

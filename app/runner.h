@@ -16,7 +16,4 @@ namespace app {
 int run(const Options& options, eng::Backend& backend,
         std::chrono::steady_clock::time_point startedAt = std::chrono::steady_clock::now());
 
-// The content folder: --data-dir, else the build's content folder.
-std::string contentRoot(const Options& options);
-
 } // namespace app

@@ -80,6 +80,11 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
             c.kind = ScriptCommand::Kind::Key;
             if (!args(1)) return fail("key takes a key name");
             c.text = w[1];
+        } else if (cmd == "focus") {
+            // The window losing the screen to another one (out) and getting it back (in).
+            c.kind = ScriptCommand::Kind::Focus;
+            if (!args(1) || (w[1] != "in" && w[1] != "out")) return fail("focus takes in or out");
+            c.text = w[1];
         } else if (cmd == "call") {
             c.kind = ScriptCommand::Kind::Call;
             if (!args(1)) return fail("call takes an operation name");

@@ -13,6 +13,7 @@ struct ScriptCommand {
         Release,
         Joystick,
         Key,
+        Focus,
         Call,
         Dump,
         Screenshot,
@@ -24,7 +25,7 @@ struct ScriptCommand {
     long count = 0;     // frames
     double seconds = 0; // wait
     float x = 0, y = 0; // joystick
-    std::string text;   // button, key, operation, path or scene
+    std::string text;   // button, key, operation, path, scene, or focus "in" / "out"
 };
 
 // Reads a whole script; on a line that cannot be read returns false with "line N: TEXT: why".

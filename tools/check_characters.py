@@ -198,6 +198,15 @@ class Checker:
         if kind != "FatFrogGreen" and "isBomb" in params:
             self.error(where, "only the bomb-frog has an isBomb state")
 
+        # An effect drawn with the enemy (the mask's charge halo) may spread beyond its cell.
+        for child in obj.get("children") or []:
+            at = f"{where} {child.get('name')}"
+            if "sprite" in child:
+                self.sprite(f"{at} sprite", child["sprite"].get("sprite"), cell=False)
+            for clip in ((child.get("animator") or {}).get("clips") or {}).values():
+                for ref in clip.get("frames") or []:
+                    self.sprite(f"{at} animator", ref, cell=False)
+
         rest = [b.get("type") for b in behaviours[1:]]
         expect = [COMPANIONS[kind]] if kind in COMPANIONS else []
         if rest != expect:

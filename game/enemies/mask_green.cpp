@@ -30,6 +30,7 @@ void EnemyMaskGreen::update() {
         if (!inLineWithPlayer()) {
             isChasing = false;
             setTuning(kWalkFollow, kWalkSpeed);
+            showCharge(false);
         }
         if (isChasing) return; // no rest while it charges; its steps are still counted
     }
@@ -46,6 +47,7 @@ eng::Routine EnemyMaskGreen::takeARest() {
     if (inLineWithPlayer()) {
         setTuning(kChaseFollow, kChaseSpeed);
         isChasing = true;
+        showCharge(true);
     }
     if (Enemies* walk = object().get<Enemies>()) walk->isNormalMove = true;
     isStartingTakingRest = false;
@@ -56,6 +58,10 @@ bool EnemyMaskGreen::inLineWithPlayer() const {
     if (!player) return false;
     const eng::Vec3 p = player->position(), e = object().position();
     return std::trunc(e.x) == std::trunc(p.x) || std::trunc(e.y) == std::trunc(p.y);
+}
+
+void EnemyMaskGreen::showCharge(bool on) {
+    if (eng::GameObject* halo = object().findChild("ChargeHalo")) halo->setActive(on);
 }
 
 void EnemyMaskGreen::setTuning(float follow, float speed) {

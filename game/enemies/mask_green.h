@@ -30,6 +30,8 @@ class EnemyMaskGreen : public eng::Behaviour {
     // Whether it shares the player's row or column, each position truncated towards zero.
     bool inLineWithPlayer() const;
     void setTuning(float follow, float speed);
+    // The halo of heat behind it while it charges.
+    void showCharge(bool on);
 };
 
 } // namespace game

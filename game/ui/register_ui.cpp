@@ -9,6 +9,7 @@ void registerUiBehaviours() {
     r.add<UI>("UI");
     r.add<ControlSetup>("ControlSetup");
     r.add<changeSize>("changeSize");
+    r.add<changeSoundIcon>("changeSoundIcon");
     r.add<UIAnim>("UIAnim");
     r.add<TextTest>("TextTest");
     r.add<capture>("capture");

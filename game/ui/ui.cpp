@@ -47,6 +47,10 @@ UI::~UI() {
 void UI::fields(eng::FieldVisitor& f) {
     f("virtualJoystick", virtualJoystick)("ControlPad", ControlPad)("Joystick", Joystick);
     f("JoystickToggle", JoystickToggle)("ControlPadToggle", ControlPadToggle);
+    f("ScoreText", ScoreText)("LevelTimeText", LevelTimeText)("LivesText", LivesText);
+    f("BombLevelText", BombLevelText)("FrameLevelText", FrameLevelText);
+    f("SettingMenu", SettingMenu)("DetonatorButton", DetonatorButton)("BombIcon", BombIcon);
+    f("BombIconNoDetonator", BombIconNoDetonator)("BombIconDetonator", BombIconDetonator);
 }
 
 void UI::created() {
@@ -69,6 +73,11 @@ void UI::created() {
         {"BombButtonUp", &UI::BombButtonUp},
         {"DetonatorButtonDown", &UI::DetonatorButtonDown},
         {"DetonatorButtonUp", &UI::DetonatorButtonUp},
+        {"openSettingMenu", &UI::openSettingMenu},
+        {"closeSettingMenu", &UI::closeSettingMenu},
+        {"clickSoundIcon", &UI::clickSoundIcon},
+        {"checkSoundSetting", &UI::checkSoundSetting},
+        {"endGame", &UI::endGame},
     };
     for (const auto& [name, handler] : kHandlers)
         addOperation(name, [this, h = handler] { (this->*h)(); });
@@ -80,9 +89,11 @@ void UI::start() {
     IsSoundOn = prefs.getInt(keys::IsSoundOn) == 1;
     IsJoystick = prefs.getInt(keys::IsJoystick) == 1;
     JoystickSize = static_cast<float>(prefs.getInt(keys::JoystickSize));
+    checkSoundSetting();
     setControlActive();
     setControlSize();
     setToggleOnOff();
+    startHud();
 }
 
 void UI::fixedUpdate() {

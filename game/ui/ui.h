@@ -1,9 +1,11 @@
 #pragma once
 // The play scene's UI: touches and keys become the six input flags the player reads on every
-// physics step; the two control layouts (direction pad or virtual joystick) and their size.
-// One UI per load of the play scene.
+// physics step; the two control layouts (direction pad or virtual joystick) and their size; the
+// HUD kept current every frame, and the settings menu that pauses the game, switches the sound
+// and leaves for the title. One UI per load of the play scene.
 #include "platform/core/backend.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/fields.h"
 #include "platform/core/handle.h"
 
 namespace game {
@@ -17,6 +19,7 @@ class UI : public eng::Behaviour {
     void created() override;
     void start() override;
     void fixedUpdate() override;
+    void update() override;
 
     // Button handlers: a press counts only in a running game, a release always clears.
     void UpButtonDown();
@@ -43,10 +46,22 @@ class UI : public eng::Behaviour {
     // A phone or tablet screen of 6.5 inches or more.
     static bool IsTablet(const eng::ScreenInfo& screen);
 
+    // The settings menu: opening it stops the game (time scale 0) while frames and the HUD go on.
+    void openSettingMenu();
+    void closeSettingMenu();
+    // Switches all sound on or off and stores the choice; the global volume follows.
+    void clickSoundIcon();
+    void checkSoundSetting();
+    // Leaves the game for the title, with fresh records for the next one.
+    void endGame();
+
     // Scene objects, by name.
     eng::Handle virtualJoystick; // the object carrying the joystick control
     eng::Handle ControlPad, Joystick;
     eng::Handle JoystickToggle, ControlPadToggle;
+    eng::Handle ScoreText, LevelTimeText, LivesText, BombLevelText, FrameLevelText;
+    eng::Handle SettingMenu, DetonatorButton, BombIcon;
+    eng::SpriteRef BombIconNoDetonator, BombIconDetonator;
 
     bool isPressUp = false;
     bool isPressDown = false;
@@ -60,7 +75,22 @@ class UI : public eng::Behaviour {
     bool IsSoundOn = false;
 
   private:
+    void startHud();
+    void updateHud();
+    void pauseKeys();
     bool duplicate_ = false;
+    bool pausedForFocus_ = false; // the menu opened itself when the game lost the screen
+};
+
+// On the sound icon: shows "SoundOn" or "SoundOff" by the sound setting.
+class changeSoundIcon : public eng::Behaviour {
+  public:
+    void created() override;
+    void update() override;
+
+  private:
+    const eng::SpriteFrame* on_ = nullptr;
+    const eng::SpriteFrame* off_ = nullptr;
 };
 
 // On the layout toggle: the toggle's state becomes the saved layout.

@@ -35,6 +35,9 @@ class AudioSystem {
     // The rendered clip of a resource path, synthesised here and now (once per path) for a caller
     // that wants the samples. Throws ContentError.
     std::shared_ptr<const AudioClip> clip(const std::string& path);
+    // Reads and checks a sound and hands it to the worker, as a background scene load does for
+    // the sounds of the scene it brings. Throws ContentError.
+    void prepare(const std::string& path) { sound(path); }
     // Called when an object with a source goes.
     void release(AudioSource& source);
     // Reads and checks the source's sound, so that a bad one is a ContentError at spawn, and

@@ -62,7 +62,10 @@ struct Sound {
 }
 
 std::string quoted(std::string_view word) {
-    return "'" + std::string(word) + "'";
+    std::string out;
+    out.reserve(word.size() + 2);
+    out.append(1, '\'').append(word).append(1, '\'');
+    return out;
 }
 
 // The words of a line, up to a word that starts a comment.

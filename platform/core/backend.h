@@ -21,8 +21,10 @@ class Backend {
     virtual ~Backend() = default;
     // Appends the events that arrived since the last call.
     virtual void pollEvents(std::vector<InputEvent>& out) = 0;
-    virtual void present(const DrawList& frame) = 0;
-    // Writes the last presented frame as a PNG file; false (and a message on stderr) on failure.
+    // Shows `frame`. Its images need only live until the call returns.
+    virtual void present(const Frame& frame) = 0;
+    // Writes the last presented frame, as the window shows it, as a PNG file; false (and a
+    // message on stderr) on failure.
     virtual bool screenshot(const std::string& path) = 0;
     virtual ScreenInfo screen() const = 0;
     virtual AudioDevice& audio() = 0;

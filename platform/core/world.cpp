@@ -311,7 +311,8 @@ std::shared_ptr<AsyncLoad> World::loadSceneAsync(const std::string& name) {
             if (!spec.templatePath.empty())
                 asyncSteps_.push_back([this, path = spec.templatePath] { templates_->get(path); });
             if (spec.audio)
-                asyncSteps_.push_back([this, path = spec.audio->clipPath] { audio_->clip(path); });
+                asyncSteps_.push_back(
+                    [this, path = spec.audio->clipPath] { audio_->prepare(path); });
             for (const ObjectSpec& child : spec.children) self(self, child);
         };
         collect(collect, scene->root);

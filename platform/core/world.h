@@ -45,8 +45,8 @@ struct RoutineState {
 };
 
 // A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
-// read and checked with its sprites, then each template it places and each sound it plays made
-// ready, then its objects built); the scene replaces the current one at the end of the frame in
+// read and checked with its sprites, then each template it places loaded and each sound it plays
+// read and handed to the sound worker, then its objects built); the scene replaces the current one at the end of the frame in
 // which loading completes, once `allowActivation` is true.
 struct AsyncLoad {
     std::string scene;

@@ -5,8 +5,8 @@
 #include <cstdio>
 #include <unordered_map>
 
+#include "platform/render/framebuffer.h"
 #include "platform/render/png.h"
-#include "platform/render/raster.h"
 
 namespace eng {
 namespace {
@@ -59,35 +59,28 @@ class HeadlessBackend final : public Backend {
     HeadlessBackend(int width, int height)
         : width_(std::max(width, 1)), height_(std::max(height, 1)),
           audio_([this] { return now(); }) {
-        last_.width = width_;
-        last_.height = height_;
+        Frame blank;
+        blank.width = width_;
+        blank.height = height_;
+        compositor_.compose(blank);
     }
 
     void pollEvents(std::vector<InputEvent>&) override {}
 
-    void present(const DrawList& frame) override {
-        last_ = frame;
-        if (last_.width <= 0 || last_.height <= 0) {
-            last_.width = width_;
-            last_.height = height_;
+    void present(const Frame& frame) override {
+        if (frame.width > 0 && frame.height > 0) {
+            compositor_.compose(frame);
+            return;
         }
-        // The caller's images may change or go away before a screenshot is asked for, so the
-        // kept list points at our own copies, refreshed only when a texture's version moves.
-        for (DrawCommand& cmd : last_.commands) {
-            if (cmd.texture.id == 0 || !cmd.texture.image) continue;
-            auto [it, added] = textures_.try_emplace(cmd.texture.id);
-            Texture& kept = it->second;
-            if (added || kept.version != cmd.texture.version) {
-                kept.version = cmd.texture.version;
-                kept.image = *cmd.texture.image;
-            }
-            cmd.texture.image = &kept.image;
-        }
+        Frame blank = frame;
+        blank.width = width_;
+        blank.height = height_;
+        compositor_.compose(blank);
     }
 
     bool screenshot(const std::string& path) override {
         std::string error;
-        if (!writePng(path, rasterize(last_), error)) {
+        if (!writePng(path, compositor_.picture(), error)) {
             std::fprintf(stderr, "screenshot failed: %s\n", error.c_str());
             return false;
         }
@@ -102,14 +95,9 @@ class HeadlessBackend final : public Backend {
     bool headless() const override { return true; }
 
   private:
-    struct Texture {
-        uint32_t version = 0;
-        Image image;
-    };
     int width_, height_;
     long long frames_ = 0;
-    DrawList last_;
-    std::unordered_map<uint32_t, Texture> textures_;
+    Compositor compositor_; // the picture a window would show
     RecordingAudioDevice audio_;
 };
 

@@ -8,8 +8,8 @@
 namespace eng {
 
 // Frames last exactly 1/60 s: now() is 0 at the start and frames / 60 after that many calls of
-// waitForNextFrame(). pollEvents() reports nothing; screenshot() draws the last presented list
-// with the software renderer. screen() is width x height at 96 dpi on platform "Headless".
+// waitForNextFrame(). pollEvents() reports nothing; screenshot() writes the picture the last
+// presented frame makes, as a window would show it. screen() is width x height at 96 dpi on platform "Headless".
 std::unique_ptr<Backend> makeHeadlessBackend(int width = 1280, int height = 720);
 
 // An audio device that plays nothing but keeps the books: play() notes clock() as the start,

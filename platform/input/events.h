@@ -22,9 +22,11 @@ struct KeyEvent {
 };
 
 struct InputEvent {
-    enum class Kind { Pointer, Key, Quit } kind = Kind::Quit;
+    // Focus: the game's window gained (`focused`) or lost the screen to another window or app.
+    enum class Kind { Pointer, Key, Focus, Quit } kind = Kind::Quit;
     PointerEvent pointer;
     KeyEvent key;
+    bool focused = true;
 };
 
 } // namespace eng

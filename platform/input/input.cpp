@@ -234,6 +234,9 @@ void Input::dispatch(const InputEvent& e) {
         else
             keyUp(e.key.key);
         break;
+    case InputEvent::Kind::Focus:
+        setFocused(e.focused);
+        break;
     case InputEvent::Kind::Quit:
         break;
     }

@@ -46,6 +46,10 @@ class Input {
     // Whether touches and keys reach `o`: nothing covers the screen, or `o` is part of what does.
     bool reaches(const GameObject& o) const;
 
+    // Whether the game has the screen (its window is in front, no other app covers it).
+    bool focused() const { return focused_; }
+    void setFocused(bool focused) { focused_ = focused; }
+
     bool keyHeld(const std::string& key) const;
     // A key went down for this frame: during it, or between the last frame and this one (as a
     // script presses keys). Each press is seen by exactly one frame.
@@ -67,6 +71,7 @@ class Input {
     std::map<std::string, std::vector<Handle>> keyButtons_; // key -> buttons it holds down
     std::vector<std::string> held_;
     Handle modal_;
+    bool focused_ = true;
     struct Press {
         std::string key;
         uint64_t frame; // the frame that sees it

@@ -59,10 +59,10 @@ struct Span {
     int begin, end;
 };
 
-// Window pixels whose centres lie in [from, from + length), clipped to [0, limit).
-Span pixelSpan(double from, double length, int limit) {
-    const double begin = std::clamp(std::ceil(from - 0.5), 0.0, static_cast<double>(limit));
-    const double end = std::clamp(std::ceil(from + length - 0.5), 0.0, static_cast<double>(limit));
+// Window pixels whose centres lie in [from, from + length), clipped to [lo, hi).
+Span pixelSpan(double from, double length, int lo, int hi) {
+    const double begin = std::clamp(std::ceil(from - 0.5), double(lo), double(hi));
+    const double end = std::clamp(std::ceil(from + length - 0.5), double(lo), double(hi));
     return {static_cast<int>(begin), static_cast<int>(end)};
 }
 
@@ -104,16 +104,15 @@ void tintSource(Source& src, Rgba tint, Image& out) {
 // Whole quarter turns (the common case, and every flame arm): each window column and each
 // window row maps to one texel column or row, so the texel's offset in the image is a column
 // term plus a row term, both looked up from small tables.
-void drawQuarterTurned(Image& target, const DrawCommand& cmd, const Source& src, Rgba tint,
-                       int quarter, std::vector<int>& columns, std::vector<int>& rows) {
+void drawQuarterTurned(Image& target, const RectI& clip, const DrawCommand& cmd, const Source& src,
+                       Rgba tint, int quarter, std::vector<int>& columns, std::vector<int>& rows) {
     const RectF& d = cmd.dest;
     const double hw = d.w * 0.5, hh = d.h * 0.5;
     const double cx = d.x + hw, cy = d.y + hh;
     const bool upright = quarter % 2 == 0;
-    const Span xs =
-        upright ? pixelSpan(d.x, d.w, target.width) : pixelSpan(cx - hh, d.h, target.width);
-    const Span ys =
-        upright ? pixelSpan(d.y, d.h, target.height) : pixelSpan(cy - hw, d.w, target.height);
+    const int x0 = clip.x, x1 = clip.x + clip.w, y0 = clip.y, y1 = clip.y + clip.h;
+    const Span xs = upright ? pixelSpan(d.x, d.w, x0, x1) : pixelSpan(cx - hh, d.h, x0, x1);
+    const Span ys = upright ? pixelSpan(d.y, d.h, y0, y1) : pixelSpan(cy - hw, d.w, y0, y1);
     if (xs.begin >= xs.end || ys.begin >= ys.end) return;
 
     if (!src.image) {
@@ -212,7 +211,8 @@ void drawQuarterTurned(Image& target, const DrawCommand& cmd, const Source& src,
 }
 
 // Any rotation: each pixel of the turned rectangle's bounding box is mapped back into `dest`.
-void drawRotated(Image& target, const DrawCommand& cmd, const Source& src, Rgba tint) {
+void drawRotated(Image& target, const RectI& clip, const DrawCommand& cmd, const Source& src,
+                 Rgba tint) {
     const double radians = static_cast<double>(cmd.rotationDegrees) * 3.14159265358979323846 / 180;
     const double c = std::cos(radians), s = std::sin(radians);
     const RectF& d = cmd.dest;
@@ -221,8 +221,8 @@ void drawRotated(Image& target, const DrawCommand& cmd, const Source& src, Rgba 
     // Half extents of the turned rectangle along the window axes.
     const double ex = std::abs(c) * hw + std::abs(s) * hh;
     const double ey = std::abs(s) * hw + std::abs(c) * hh;
-    const Span xs = pixelSpan(cx - ex, 2 * ex, target.width);
-    const Span ys = pixelSpan(cy - ey, 2 * ey, target.height);
+    const Span xs = pixelSpan(cx - ex, 2 * ex, clip.x, clip.x + clip.w);
+    const Span ys = pixelSpan(cy - ey, 2 * ey, clip.y, clip.y + clip.h);
     for (int y = ys.begin; y < ys.end; ++y) {
         uint32_t* row = &target.pixels[static_cast<size_t>(y) * target.width];
         const double dy = y + 0.5 - cy;
@@ -248,19 +248,63 @@ void drawRotated(Image& target, const DrawCommand& cmd, const Source& src, Rgba 
 
 } // namespace
 
+RectI intersect(const RectI& a, const RectI& b) {
+    const int x0 = std::max(a.x, b.x), y0 = std::max(a.y, b.y);
+    const int x1 = std::min(a.x + a.w, b.x + b.w), y1 = std::min(a.y + a.h, b.y + b.h);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
+bool intersects(const RectI& a, const RectI& b) {
+    return a.w > 0 && a.h > 0 && b.w > 0 && b.h > 0 && a.x < b.x + b.w && b.x < a.x + a.w &&
+           a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+RectI bounds(const DrawCommand& cmd) {
+    const RectF& d = cmd.dest;
+    double hw = d.w * 0.5, hh = d.h * 0.5;
+    if (cmd.rotationDegrees != 0) {
+        // Any turn stays inside the circle round the rectangle's corners.
+        const double r = std::sqrt(hw * hw + hh * hh);
+        hw = hh = r;
+    }
+    const double cx = d.x + d.w * 0.5, cy = d.y + d.h * 0.5;
+    const int x0 = static_cast<int>(std::floor(cx - hw)) - 1;
+    const int y0 = static_cast<int>(std::floor(cy - hh)) - 1;
+    const int x1 = static_cast<int>(std::ceil(cx + hw)) + 1;
+    const int y1 = static_cast<int>(std::ceil(cy + hh)) + 1;
+    return {x0, y0, x1 - x0, y1 - y0};
+}
+
 void rasterizeInto(const DrawList& list, Image& target) {
     target.width = std::max(list.width, 0);
     target.height = std::max(list.height, 0);
     target.pixels.assign(static_cast<size_t>(target.width) * target.height,
                          pack(toRgba(list.clear)));
-    std::vector<int> columns, rows;
-    Image tinted;
-    for (const DrawCommand& cmd : list.commands) {
+    drawCommands(list.commands, target, {0, 0, target.width, target.height});
+}
+
+void fillRect(Image& target, const RectI& rect, Color colour) {
+    const RectI r = intersect(rect, {0, 0, target.width, target.height});
+    const uint32_t p = pack(toRgba(colour));
+    for (int y = r.y; y < r.y + r.h; ++y) {
+        uint32_t* row = &target.pixels[static_cast<size_t>(y) * target.width];
+        std::fill(row + r.x, row + r.x + r.w, p);
+    }
+}
+
+void drawCommands(const std::vector<DrawCommand>& commands, Image& target, const RectI& clipTo) {
+    const RectI clip = intersect(clipTo, {0, 0, target.width, target.height});
+    if (clip.w <= 0 || clip.h <= 0) return;
+    thread_local std::vector<int> columns, rows;
+    thread_local Image tinted;
+    for (const DrawCommand& cmd : commands) {
         const RectF& d = cmd.dest;
         if (!std::isfinite(d.x) || !std::isfinite(d.y) || !std::isfinite(d.w) ||
             !std::isfinite(d.h) || !std::isfinite(cmd.rotationDegrees) || d.w <= 0 || d.h <= 0) {
             continue;
         }
+        if (!intersects(bounds(cmd), clip)) continue;
         Source src;
         if (cmd.texture.id != 0) {
             const Image* img = cmd.texture.image;
@@ -284,9 +328,9 @@ void rasterizeInto(const DrawList& list, Image& target) {
         }
         const int quarter = quarterTurns(cmd.rotationDegrees);
         if (quarter >= 0) {
-            drawQuarterTurned(target, cmd, src, tint, quarter, columns, rows);
+            drawQuarterTurned(target, clip, cmd, src, tint, quarter, columns, rows);
         } else {
-            drawRotated(target, cmd, src, tint);
+            drawRotated(target, clip, cmd, src, tint);
         }
     }
 }

@@ -272,32 +272,36 @@ float measureText(World& world, const std::string& font, const std::string& text
     return width > 0 ? width - px : 0;
 }
 
-void Renderer::build(World& world, int width, int height, DrawList& out) {
+void Renderer::build(World& world, int width, int height, Frame& out) {
     out.width = width;
     out.height = height;
-    out.commands.clear();
+    out.clear = {0, 0, 0, 1};
+    out.overlay.width = width;
+    out.overlay.height = height;
+    out.overlay.commands.clear();
+    out.world.commands.clear();
     const GameObject* camObj = mainCamera(world);
     const Camera* cam = camObj ? camObj->camera.get() : nullptr;
     const float artInCanvas = gameArtPixelsInCanvas(cam);
     const CanvasMapping fit = fitView(width, height, artInCanvas);
     world.input().setMapping(fit);
-    out.clear = {0, 0, 0, 1};
-    Painter paint(out, fit);
-    // The canvas area in the camera's background colour; the bars stay black.
-    paint.image(nullptr, {0, 0, kCanvasWidth, kCanvasHeight},
-                cam ? cam->background : Color{0, 0, 0, 1});
+
+    // The world's picture covers the canvas, one pixel an art pixel, in the camera's background
+    // colour; the bars round it stay black.
+    DrawList& art = out.world;
+    art.width = static_cast<int>(std::ceil(kCanvasWidth / artInCanvas - 1e-3f));
+    art.height = static_cast<int>(std::ceil(kCanvasHeight / artInCanvas - 1e-3f));
+    art.clear = cam ? cam->background : Color{0, 0, 0, 1};
+    const float px = artInCanvas * fit.scale; // window pixels per art pixel
+    out.worldDest = {fit.offset.x, fit.offset.y, art.width * px, art.height * px};
 
     if (cam) {
         const Vec3 cp = camObj->position();
-        const float unit = artInCanvas * kPixelsPerUnit; // canvas pixels per world unit
-        const float halfW = kCanvasWidth / 2 / unit + 1, halfH = kCanvasHeight / 2 / unit + 1;
-        struct Item {
-            float z;
-            int order;
-            uint64_t seq;
-            const GameObject* o;
-        };
-        std::vector<Item> items;
+        const float halfW = art.width / 2.0f / kPixelsPerUnit + 1;
+        const float halfH = art.height / 2.0f / kPixelsPerUnit + 1;
+        const float centreX = kCanvasWidth / 2 / artInCanvas,
+                    centreY = kCanvasHeight / 2 / artInCanvas;
+        items_.clear();
         world.forEachObject([&](GameObject& o) {
             if (!o.sprite || !o.sprite->visible || !o.sprite->sprite.value || o.ui) return;
             // An object on its way out is gone for the game already (a dump leaves it out).
@@ -305,15 +309,14 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
             const Vec3 p = o.position();
             if (p.z <= cp.z) return; // behind the camera
             if (std::fabs(p.x - cp.x) > halfW + 4 || std::fabs(p.y - cp.y) > halfH + 4) return;
-            items.push_back({p.z, o.sprite->order, o.sequence(), &o});
+            items_.push_back({p.z, o.sprite->order, o.sequence(), &o});
         });
-        std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
             if (a.z != b.z) return a.z > b.z; // far to near
             if (a.order != b.order) return a.order < b.order;
             return a.seq < b.seq;
         });
-        const float px = artInCanvas * fit.scale; // window pixels per art pixel
-        for (const Item& it : items) {
+        for (const Item& it : items_) {
             const GameObject& o = *it.o;
             const SpriteFrame* f = o.sprite->sprite.value;
             const Vec3 p = o.position();
@@ -322,25 +325,26 @@ void Renderer::build(World& world, int width, int height, DrawList& out) {
             for (const GameObject* q = o.parent(); q; q = q->parent())
                 sc = {sc.x * q->scale.x, sc.y * q->scale.y, sc.z};
             const bool mirrored = std::fabs(std::fmod(std::fabs(r.y), 360.0f) - 180.0f) < 1.0f;
-            const float w = f->image.width * px * std::fabs(sc.x);
-            const float h = f->image.height * px * std::fabs(sc.y);
-            // Snap to whole art pixels so that nothing shimmers while it moves.
-            const float cx = fit.offset.x + (kCanvasWidth / 2 + (p.x - cp.x) * unit) * fit.scale;
-            const float cy = fit.offset.y + (kCanvasHeight / 2 - (p.y - cp.y) * unit) * fit.scale;
+            const float w = f->image.width * std::fabs(sc.x);
+            const float h = f->image.height * std::fabs(sc.y);
+            const float cx = centreX + (p.x - cp.x) * kPixelsPerUnit;
+            const float cy = centreY - (p.y - cp.y) * kPixelsPerUnit;
             DrawCommand cmd;
             cmd.texture = f->texture;
             cmd.texture.image = &f->image;
             cmd.source = {0, 0, f->image.width, f->image.height};
-            cmd.dest = {std::round((cx - w / 2) / px) * px, std::round((cy - h / 2) / px) * px, w,
-                        h};
+            // Whole art pixels, so that nothing shimmers while it moves.
+            cmd.dest = {std::round(cx - w / 2), std::round(cy - h / 2), w, h};
             cmd.tint = o.sprite->color;
             cmd.flipX = o.sprite->flipX != mirrored;
             cmd.rotationDegrees = -r.z;
-            out.commands.push_back(cmd);
+            cmd.owner = it.seq;
+            art.commands.push_back(cmd);
         }
     }
 
     layoutUi(world);
+    Painter paint(out.overlay, fit);
     uiRootsInDrawOrder(world, roots_);
     for (GameObject* o : roots_) paintUi(world, *o, paint);
 }

@@ -1,6 +1,7 @@
 #pragma once
-// Turns the world into a DrawList: the camera's view of the sprites (far to near), then the UI
-// canvas, both fitted to the window with whole-number scaling of the pixel art, letterboxed.
+// Turns the world into a Frame: the camera's view of the sprites (far to near) at the art's own
+// size, and the UI canvas at the window's, both fitted to the window with whole-number scaling of
+// the pixel art, letterboxed.
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
 
@@ -28,9 +29,16 @@ float measureText(World& world, const std::string& font, const std::string& text
 class Renderer {
   public:
     // Fills `out` for a window of `width` x `height` and updates the input's canvas mapping.
-    void build(World& world, int width, int height, DrawList& out);
+    void build(World& world, int width, int height, Frame& out);
 
   private:
+    struct Item {
+        float z;
+        int order;
+        uint64_t seq;
+        const GameObject* o;
+    };
+    std::vector<Item> items_; // kept to save an allocation a frame
     std::vector<GameObject*> roots_;
 };
 

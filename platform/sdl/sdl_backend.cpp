@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/render/framebuffer.h"
 #include "platform/render/png.h"
 #include "platform/render/raster.h"
 #include "platform/sdl/sdl_audio.h"
@@ -28,8 +29,9 @@ namespace {
 //
 // Whenever the software renderer is the one in use, chosen here or named by the user, the
 // window's own framebuffer must stay off OpenGL too: left alone, SDL presents the software
-// picture through a GL texture, and the whole GL stack is loaded for nothing.
-void chooseRenderDriver() {
+// picture through a GL texture, and the whole GL stack is loaded for nothing. Returns whether
+// the window draws in software.
+bool chooseRenderDriver() {
     std::error_code ec;
     const bool noGpu =
         std::string(SDL_GetPlatform()) == "Linux" && !std::filesystem::exists("/dev/dri", ec);
@@ -38,8 +40,9 @@ void chooseRenderDriver() {
         SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
         named = "software";
     }
-    if (named && SDL_strcasecmp(named, "software") == 0)
-        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!named || SDL_strcasecmp(named, "software") != 0) return false;
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return true;
 }
 
 using Clock = std::chrono::steady_clock;
@@ -59,7 +62,7 @@ std::string keyName(SDL_Scancode code) {
         return std::string(1, static_cast<char>('1' + (code - SDL_SCANCODE_1)));
     }
     if (code >= SDL_SCANCODE_F1 && code <= SDL_SCANCODE_F12) {
-        return "F" + std::to_string(1 + (code - SDL_SCANCODE_F1));
+        return std::string("F").append(std::to_string(1 + (code - SDL_SCANCODE_F1)));
     }
     switch (code) {
     case SDL_SCANCODE_0:
@@ -98,6 +101,23 @@ std::string platformName() {
     return "Desktop";
 }
 
+// Our 0xRRGGBBAA pixels into a surface's rows. The usual desktop surface is 0xXXRRGGBB, a
+// shift that the compiler turns into wide instructions; anything else goes through SDL.
+void copyPixels(const SDL_Rect& r, const uint32_t* from, int fromPitchPixels, uint8_t* to,
+                const SDL_Surface* surface) {
+    const Uint32 format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA8888, from, fromPitchPixels * 4, format, to,
+                          surface->pitch);
+        return;
+    }
+    for (int y = 0; y < r.h; ++y) {
+        const uint32_t* in = from + static_cast<size_t>(y) * fromPitchPixels;
+        auto* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface->pitch);
+        for (int x = 0; x < r.w; ++x) out[x] = (in[x] >> 8) | (in[x] << 24);
+    }
+}
+
 class SdlBackend final : public Backend {
   public:
     explicit SdlBackend(const SdlOptions& options) : start_(Clock::now()), nextFrame_(start_) {
@@ -105,7 +125,7 @@ class SdlBackend final : public Backend {
         SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse is finger 0, never a touch
-        chooseRenderDriver();
+        const bool software = chooseRenderDriver();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const std::string message = std::string("cannot start SDL video: ") + SDL_GetError();
             SDL_Quit();
@@ -115,28 +135,10 @@ class SdlBackend final : public Backend {
                                    SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) fail("cannot open a window");
-        const Uint32 sync = options.vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
-        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | sync);
-        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | sync);
-        if (!renderer_) fail("cannot create a renderer");
-        SDL_RendererInfo info;
-        vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
-                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
-        // SDL's software renderer scales sprites one by one; our own rasterizer draws the
-        // whole list into one picture several times faster, which is then shown as is.
-        ownRaster_ =
-            SDL_GetRendererInfo(renderer_, &info) == 0 && std::string(info.name) == "software";
-        if (ownRaster_) vsync_ = false; // nothing waits for the display: we pace the frames
-
-        // Plain fills are the same textured quad as sprites, drawn from one white texel.
-        const Uint32 white = 0xffffffff;
-        white_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
-        if (!white_ || SDL_UpdateTexture(white_, nullptr, &white, 4) != 0) {
-            fail("cannot create a texture");
-        }
-        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
-
+        // In software our own rasterizer draws straight into the window's surface, and only
+        // the parts of the picture that changed are sent to the display; SDL's renderer would
+        // scale every sprite again each frame.
+        if (!software || !openSurface()) openRenderer(options.vsync);
         audio_ = openSdlAudio([this] { return now(); });
     }
 
@@ -153,7 +155,24 @@ class SdlBackend final : public Backend {
                 break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_CLOSE) quit = true;
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST ||
+                    e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    InputEvent ev;
+                    ev.kind = InputEvent::Kind::Focus;
+                    ev.focused = e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED;
+                    out.push_back(ev);
+                }
+                // The display may have lost what it showed: send it the whole picture again.
+                if (e.window.event == SDL_WINDOWEVENT_EXPOSED) surfaceStale_ = true;
                 break;
+            case SDL_APP_WILLENTERBACKGROUND:
+            case SDL_APP_DIDENTERFOREGROUND: {
+                InputEvent ev; // a phone: another app takes the screen, or gives it back
+                ev.kind = InputEvent::Kind::Focus;
+                ev.focused = e.type == SDL_APP_DIDENTERFOREGROUND;
+                out.push_back(ev);
+                break;
+            }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
                 std::string name = keyName(e.key.keysym.scancode);
@@ -201,27 +220,26 @@ class SdlBackend final : public Backend {
         }
     }
 
-    void present(const DrawList& frame) override {
+    void present(const Frame& frame) override {
         ++frameCount_;
-        draw(frame, true);
-        SDL_RenderPresent(renderer_);
-        last_ = frame;
-        if (frameCount_ % 60 == 0) dropIdleTextures();
+        if (renderer_) {
+            drawWithRenderer(frame, true);
+            SDL_RenderPresent(renderer_);
+            lastOverlay_ = frame.overlay.commands;
+            lastFrame_ = frame;
+            lastFrame_.world.commands.clear();
+            lastFrame_.overlay.commands.clear();
+            if (frameCount_ % 60 == 0) dropIdleTextures();
+        } else {
+            showOnSurface(frame);
+        }
     }
 
     bool screenshot(const std::string& path) override {
-        // After a present the back buffer holds nothing reliable, so draw the frame again.
-        draw(last_, false);
         Image image;
-        if (SDL_GetRendererOutputSize(renderer_, &image.width, &image.height) != 0 ||
-            image.width <= 0 || image.height <= 0) {
-            std::fprintf(stderr, "screenshot failed: %s\n", SDL_GetError());
-            return false;
-        }
-        image.pixels.resize(static_cast<size_t>(image.width) * image.height);
-        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(),
-                                 image.width * 4) != 0) {
-            std::fprintf(stderr, "screenshot failed: cannot read the screen: %s\n", SDL_GetError());
+        if (!renderer_) {
+            image = compositor_.picture();
+        } else if (!readBack(image)) {
             return false;
         }
         std::string error;
@@ -234,7 +252,7 @@ class SdlBackend final : public Backend {
 
     ScreenInfo screen() const override {
         ScreenInfo info;
-        SDL_GetRendererOutputSize(renderer_, &info.width, &info.height);
+        outputSize(info.width, info.height);
         float dpi = 0;
         const int display = SDL_GetWindowDisplayIndex(window_);
         if (display < 0 || SDL_GetDisplayDPI(display, &dpi, nullptr, nullptr) != 0 || !(dpi > 0)) {
@@ -289,10 +307,11 @@ class SdlBackend final : public Backend {
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
         textures_.clear();
         if (white_) SDL_DestroyTexture(white_);
-        if (frame_) SDL_DestroyTexture(frame_);
+        if (worldTexture_) SDL_DestroyTexture(worldTexture_);
         if (renderer_) SDL_DestroyRenderer(renderer_);
         if (window_) SDL_DestroyWindow(window_);
         white_ = nullptr;
+        worldTexture_ = nullptr;
         renderer_ = nullptr;
         window_ = nullptr;
         SDL_Quit();
@@ -302,7 +321,7 @@ class SdlBackend final : public Backend {
     Vec2 fromWindow(float x, float y) const {
         int w = 0, h = 0, pw = 0, ph = 0;
         SDL_GetWindowSize(window_, &w, &h);
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        outputSize(pw, ph);
         if (w <= 0 || h <= 0) return {x, y};
         return {x * pw / w, y * ph / h};
     }
@@ -318,7 +337,7 @@ class SdlBackend final : public Backend {
     // until it lifts.
     void touch(std::vector<InputEvent>& out, const SDL_TouchFingerEvent& t, Uint32 type) {
         int pw = 0, ph = 0;
-        SDL_GetRendererOutputSize(renderer_, &pw, &ph);
+        outputSize(pw, ph);
         const Vec2 at{t.x * pw, t.y * ph};
         auto it = fingers_.find(t.fingerId);
         if (type == SDL_FINGERDOWN) {
@@ -388,12 +407,96 @@ class SdlBackend final : public Backend {
         }
     }
 
-    void draw(const DrawList& list, bool upload) {
-        if (ownRaster_ && drawOwn(list)) return;
-        SDL_SetRenderDrawColor(renderer_, toByte(list.clear.r), toByte(list.clear.g),
-                               toByte(list.clear.b), toByte(list.clear.a));
+    // The window's size in pixels, which differs from its size in points on high-DPI screens.
+    void outputSize(int& w, int& h) const {
+        if (renderer_) {
+            SDL_GetRendererOutputSize(renderer_, &w, &h);
+        } else {
+            SDL_GetWindowSizeInPixels(window_, &w, &h);
+        }
+    }
+
+    bool openSurface() {
+        if (SDL_GetWindowSurface(window_)) return true;
+        std::fprintf(stderr, "no window surface (%s); drawing through SDL's renderer\n",
+                     SDL_GetError());
+        return false;
+    }
+
+    void openRenderer(bool vsync) {
+        const Uint32 sync = vsync ? SDL_RENDERER_PRESENTVSYNC : 0;
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_ACCELERATED | sync);
+        if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE | sync);
+        if (!renderer_) fail("cannot create a renderer");
+        SDL_RendererInfo info;
+        vsync_ = SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                 (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+        // Plain fills are the same textured quad as sprites, drawn from one white texel.
+        const Uint32 white = 0xffffffff;
+        white_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STATIC, 1, 1);
+        if (!white_ || SDL_UpdateTexture(white_, nullptr, &white, 4) != 0) {
+            fail("cannot create a texture");
+        }
+        SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
+    }
+
+    // Our picture into the window's surface: only the rectangles that changed are converted to
+    // the surface's pixel format and sent to the display.
+    void showOnSurface(const Frame& frame) {
+        const Damage& damage = compositor_.compose(frame);
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface) return;
+        const Image& picture = compositor_.picture();
+        const RectI whole{0, 0, std::min(surface->w, picture.width),
+                          std::min(surface->h, picture.height)};
+        // A new surface (the window was resized) or a display that lost its picture gets all of
+        // it.
+        const bool all = surfaceStale_ || surface != surface_ || surface->w != surfaceW_ ||
+                         surface->h != surfaceH_;
+        rects_.clear();
+        if (all) {
+            rects_.push_back({whole.x, whole.y, whole.w, whole.h});
+        } else {
+            for (const RectI& r : damage.rects()) {
+                const RectI c = intersect(r, whole);
+                if (c.w > 0 && c.h > 0) rects_.push_back({c.x, c.y, c.w, c.h});
+            }
+        }
+        if (rects_.empty()) return;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        for (const SDL_Rect& r : rects_) {
+            const uint32_t* from =
+                picture.pixels.data() + static_cast<size_t>(r.y) * picture.width + r.x;
+            auto* to = static_cast<uint8_t*>(surface->pixels) +
+                       static_cast<size_t>(r.y) * surface->pitch +
+                       static_cast<size_t>(r.x) * surface->format->BytesPerPixel;
+            copyPixels(r, from, picture.width, to, surface);
+        }
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) ==
+            0) {
+            surface_ = surface;
+            surfaceW_ = surface->w;
+            surfaceH_ = surface->h;
+            surfaceStale_ = false;
+        }
+    }
+
+    // The GPU's way: the world's picture as one small texture scaled up by the renderer, the
+    // overlay's sprites as cached textures over it. `upload` is false on a redraw for a
+    // screenshot, when the images may be gone and only what is cached can be used.
+    void drawWithRenderer(const Frame& frame, bool upload) {
+        SDL_SetRenderDrawColor(renderer_, toByte(frame.clear.r), toByte(frame.clear.g),
+                               toByte(frame.clear.b), toByte(frame.clear.a));
         SDL_RenderClear(renderer_);
-        for (const DrawCommand& cmd : list.commands) {
+        if (upload) updateWorldTexture(frame.world);
+        if (worldTexture_) {
+            const SDL_FRect dst{frame.worldDest.x, frame.worldDest.y, frame.worldDest.w,
+                                frame.worldDest.h};
+            SDL_RenderCopyF(renderer_, worldTexture_, nullptr, &dst);
+        }
+        for (const DrawCommand& cmd : upload ? frame.overlay.commands : lastOverlay_) {
             SDL_Texture* tex = cmd.texture.id == 0 ? white_ : texture(cmd.texture, upload);
             if (!tex) continue;
             SDL_SetTextureColorMod(tex, toByte(cmd.tint.r), toByte(cmd.tint.g), toByte(cmd.tint.b));
@@ -406,31 +509,65 @@ class SdlBackend final : public Backend {
         }
     }
 
-    // The whole frame drawn by our rasterizer into one streaming texture.
-    bool drawOwn(const DrawList& list) {
-        if (list.width <= 0 || list.height <= 0) return false;
-        rasterizeInto(list, picture_);
-        if (!frame_ || frameW_ != picture_.width || frameH_ != picture_.height) {
-            if (frame_) SDL_DestroyTexture(frame_);
-            frame_ =
-                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_STREAMING,
-                                  picture_.width, picture_.height);
-            frameW_ = picture_.width;
-            frameH_ = picture_.height;
-            if (!frame_) {
-                ownRaster_ = false; // fall back to SDL's own drawing for good
-                return false;
+    void updateWorldTexture(const DrawList& world) {
+        const Damage& damage = worldPicture_.draw(world);
+        const Image& art = worldPicture_.image();
+        if (art.width <= 0 || art.height <= 0) return;
+        bool all = false;
+        if (!worldTexture_ || worldW_ != art.width || worldH_ != art.height) {
+            if (worldTexture_) SDL_DestroyTexture(worldTexture_);
+            worldTexture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA8888,
+                                              SDL_TEXTUREACCESS_STREAMING, art.width, art.height);
+            if (!worldTexture_) {
+                std::fprintf(stderr, "cannot create the world's texture: %s\n", SDL_GetError());
+                return;
             }
+            SDL_SetTextureScaleMode(worldTexture_, SDL_ScaleModeNearest);
+            worldW_ = art.width;
+            worldH_ = art.height;
+            all = true;
         }
-        SDL_UpdateTexture(frame_, nullptr, picture_.pixels.data(), picture_.width * 4);
-        SDL_RenderCopy(renderer_, frame_, nullptr, nullptr);
+        if (all) {
+            SDL_UpdateTexture(worldTexture_, nullptr, art.pixels.data(), art.width * 4);
+            return;
+        }
+        for (const RectI& r : damage.rects()) {
+            const SDL_Rect rect{r.x, r.y, r.w, r.h};
+            SDL_UpdateTexture(worldTexture_, &rect,
+                              art.pixels.data() + static_cast<size_t>(r.y) * art.width + r.x,
+                              art.width * 4);
+        }
+    }
+
+    bool readBack(Image& image) {
+        // After a present the back buffer holds nothing reliable, so draw the frame again.
+        drawWithRenderer(lastFrame_, false);
+        if (SDL_GetRendererOutputSize(renderer_, &image.width, &image.height) != 0 ||
+            image.width <= 0 || image.height <= 0) {
+            std::fprintf(stderr, "screenshot failed: %s\n", SDL_GetError());
+            return false;
+        }
+        image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+        if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA8888, image.pixels.data(),
+                                 image.width * 4) != 0) {
+            std::fprintf(stderr, "screenshot failed: cannot read the screen: %s\n", SDL_GetError());
+            return false;
+        }
         return true;
     }
 
-    bool ownRaster_ = false;
-    Image picture_;
-    SDL_Texture* frame_ = nullptr;
-    int frameW_ = 0, frameH_ = 0;
+    // Software: our picture and the window surface it goes to.
+    Compositor compositor_;
+    SDL_Surface* surface_ = nullptr;
+    int surfaceW_ = 0, surfaceH_ = 0;
+    bool surfaceStale_ = true;
+    std::vector<SDL_Rect> rects_;
+    // With SDL's renderer: the world's picture and its texture.
+    Framebuffer worldPicture_;
+    SDL_Texture* worldTexture_ = nullptr;
+    int worldW_ = 0, worldH_ = 0;
+    std::vector<DrawCommand> lastOverlay_;
+    Frame lastFrame_;
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* white_ = nullptr;
@@ -439,7 +576,6 @@ class SdlBackend final : public Backend {
     std::unordered_map<uint32_t, Texture> textures_;
     std::map<SDL_FingerID, int> fingers_;
     Uint32 mouseButtons_ = 0;
-    DrawList last_;
     long long frameCount_ = 0;
     Clock::time_point start_, nextFrame_, lastWait_;
 };

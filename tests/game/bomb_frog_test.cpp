@@ -12,6 +12,7 @@
 namespace {
 
 using eng::GameObject;
+using testing_support::BombWorld;
 using testing_support::RosterWorld;
 
 // The countdown, reached without a cast.
@@ -160,6 +161,50 @@ TEST(BombFrog, AFrogCaughtBetweenCellsBurstsOnTheCellItStandsOn) {
         EXPECT_EQ(p.y, std::round(p.y));
     }
     EXPECT_EQ(piecesOn(w, 0, 0).size(), 1u);
+}
+
+} // namespace
+
+namespace {
+
+// Two balloons in the frog's arms: the second to faint is worth double, as in any blast.
+TEST(BombFrog, ItsFlamesDefeatOtherEnemiesWithTheChainMultiplierButNotTheFrog) {
+    RosterWorld w;
+    GameObject& frog = w.enemy("FatFrogGreen", {0, 0});
+    GameObject& left = w.enemy("BalloonPink", {-2, 0});
+    GameObject& up = w.enemy("BalloonPink", {0, 4});
+    w.frame();
+    frogOf(frog).*FrogView::countdown = 0.001f;
+    w.run(4.1f); // swollen up and burst
+    EXPECT_TRUE(RosterWorld::walk(left).isFaint);
+    EXPECT_TRUE(RosterWorld::walk(up).isFaint);
+    EXPECT_FALSE(RosterWorld::walk(frog).isFaint) << "its own flames pass over it";
+    w.run(3);
+    EXPECT_EQ(w.settings().Scores, 100 + 200);
+    EXPECT_TRUE(frog.handle().get());
+}
+
+TEST(BombFrog, AsABombItCannotBeKilledOnceWalkingAgainItCan) {
+    RosterWorld w;
+    w.powers().bombExpander = 1;
+    GameObject& frog = w.enemy("FatFrogGreen", {0, 0});
+    w.frame();
+    frogOf(frog).*FrogView::countdown = 0.001f;
+    w.run(1);
+    ASSERT_TRUE(RosterWorld::flag(frog, "isBomb"));
+    GameObject& first = w.bomb(1, 0);
+    w.frame();
+    BombWorld::fuse(first).Explode(); // a flame right on the frog
+    w.run(0.5f);
+    EXPECT_FALSE(RosterWorld::walk(frog).isFaint);
+
+    w.run(3.5f); // its own blast, then the collider is back on
+    ASSERT_TRUE(RosterWorld::colliderOn(frog));
+    GameObject& bomb = w.bomb(1, 0);
+    w.frame();
+    BombWorld::fuse(bomb).Explode();
+    w.run(0.2f);
+    EXPECT_TRUE(RosterWorld::walk(frog).isFaint);
 }
 
 } // namespace

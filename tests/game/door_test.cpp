@@ -8,6 +8,7 @@
 
 #include "game/door/new_door.h"
 #include "game/enemies/enemies.h"
+#include "game/level/catalogue.h"
 #include "support/bomb_world.h"
 
 namespace {
@@ -121,6 +122,21 @@ TEST(Door, AReleaseChoosesOnlyAmongTheKindsListedForTheArea) {
             }
             EXPECT_EQ(fresh, 4);
         }
+    }
+}
+
+TEST(Door, EachAreaListLetsOutOnlyKindsThatAreasLevelsHold) {
+    DoorWorld w(1);
+    const game::NewDoor& door = *w.door.get<game::NewDoor>();
+    for (int area = 1; area <= 6; ++area) {
+        std::set<std::string> roster, listed;
+        for (const game::LevelEntry& l : game::allLevels())
+            if (l.area == area)
+                for (const std::string& kind : l.enemies) roster.insert("Enemies/" + kind);
+        for (const eng::TemplateRef& t : kindsOf(door, area)) listed.insert(t.path);
+        EXPECT_FALSE(listed.empty()) << "Area" << area << "Enemies";
+        for (const std::string& kind : listed)
+            EXPECT_TRUE(roster.count(kind)) << kind << " in Area" << area << "Enemies";
     }
 }
 

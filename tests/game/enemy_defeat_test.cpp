@@ -103,7 +103,7 @@ TEST(EnemyDefeat, ASecondFlameOnAFaintedEnemyStartsNoSecondDeath) {
     for (float gap : {0.0f, 0.3f}) {
         SCOPED_TRACE(testing::Message() << "second flame " << gap << " s later");
         BombWorld w;
-        eng::GameObject& o = w.world->spawn("Enemies/BatBlue", {0, 0, -2});
+        const eng::Handle enemy = w.world->spawn("Enemies/BatBlue", {0, 0, -2}).handle();
         w.settings().enemiesCount = 2;
         w.frame();
         w.flame(0, 0);
@@ -117,7 +117,7 @@ TEST(EnemyDefeat, ASecondFlameOnAFaintedEnemyStartsNoSecondDeath) {
         EXPECT_EQ(w.settings().enemiesCount, 1);
         EXPECT_EQ(w.settings().Scores, 1000);
         EXPECT_FLOAT_EQ(w.settings().bonusCount, 1);
-        EXPECT_TRUE(o.destroyed() || !o.handle().get());
+        EXPECT_FALSE(enemy.get());
     }
 }
 
@@ -182,13 +182,13 @@ TEST(BonusBalloons, OnlyTheThirtiethDefeatOfAStageLeavesAnExtraLife) {
     for (const Case c : {Case{28, 0}, Case{29, 1}, Case{30, 0}}) {
         SCOPED_TRACE(testing::Message() << "defeat number " << c.killedBefore + 1);
         BonusStage w(0);
-        eng::GameObject& balloon = w.world->spawn("Enemies/BalloonPinkBonus", {2, 2, -2});
+        const eng::Handle balloon = w.world->spawn("Enemies/BalloonPinkBonus", {2, 2, -2}).handle();
         w.settings().bonusEnemiesKilled = c.killedBefore;
         w.settings().enemiesCount = 0;
         w.frame();
         w.flame(2, 2);
         w.run(1.1f);
-        EXPECT_FALSE(balloon.handle().get());
+        EXPECT_FALSE(balloon.get());
         EXPECT_EQ(w.settings().bonusEnemiesKilled, c.killedBefore + 1);
         EXPECT_EQ(w.settings().enemiesCount, -1); // replacements are never counted in
         EXPECT_EQ(w.settings().Scores, 200);

@@ -15,6 +15,7 @@ namespace {
 using eng::GameObject;
 using eng::Vec2;
 using eng::Vec3;
+using testing_support::BombWorld;
 using testing_support::RosterWorld;
 
 struct GhostView : game::EnemyGhostWhite {
@@ -146,6 +147,24 @@ TEST(Ghost, BlinksOutAndInWithItsColliderOffAndWalksOnFromItsNewCell) {
     w.run(0.5f);
     EXPECT_TRUE(RosterWorld::walk(ghost).isNormalMove);
     EXPECT_FALSE(ghostOf(ghost).*GhostView::busy);
+}
+
+} // namespace
+
+namespace {
+
+TEST(Ghost, WhileItBlinksAFlameCannotTouchIt) {
+    RosterWorld w({0, 0});
+    w.powers().bombExpander = 1;
+    GameObject& ghost = w.enemy("GhostWhite", {-6, -6});
+    w.frame();
+    ghostOf(ghost).*GhostView::countdown = 0.001f;
+    w.run(1);
+    GameObject& bomb = w.bomb(-5, -6);
+    w.frame();
+    BombWorld::fuse(bomb).Explode();
+    w.run(0.5f);
+    EXPECT_FALSE(RosterWorld::walk(ghost).isFaint);
 }
 
 } // namespace

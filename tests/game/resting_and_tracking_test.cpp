@@ -164,6 +164,9 @@ TEST(Mask, AChargeLastsWhileItSharesTheRowOrTheColumn) {
     mask.*MaskView::steps = 4;
     w.run(1.8f);
     ASSERT_TRUE(mask.*MaskView::chasing);
+    const GameObject* halo = m.findChild("ChargeHalo");
+    ASSERT_NE(halo, nullptr);
+    EXPECT_TRUE(halo->activeSelf()) << "it shows its charge";
 
     w.player->setPosition({3, 0, 0}); // the row now, not the column
     w.frame(5);
@@ -175,6 +178,7 @@ TEST(Mask, AChargeLastsWhileItSharesTheRowOrTheColumn) {
     EXPECT_FALSE(mask.*MaskView::chasing);
     EXPECT_FLOAT_EQ(RosterWorld::walk(m).speed, 0.041f);
     EXPECT_FLOAT_EQ(RosterWorld::walk(m).chanceToFollowPlayer, 0.5f);
+    EXPECT_FALSE(halo->activeSelf());
 }
 
 // ------------------------------------------------------------------------- the jaw

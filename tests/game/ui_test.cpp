@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
 #include "game/title/first_launch.h"
 #include "game/ui/ui.h"
@@ -111,6 +112,9 @@ TEST(Controls, APressCountsOnlyInARunningGameAndAReleaseAlwaysClears) {
     };
     for (auto c : cases) {
         Play p;
+        // The detonator button is shown only with the detonator.
+        game::PowerUpsManager::control->hasBombDetonator = true;
+        p.step();
         eng::Input& in = p.world->input();
         in.keyDown(c.key);
         p.setStarted(true);
@@ -212,8 +216,9 @@ TEST(Controls, TheLayoutToggleSavesTheChoiceAndShowsItsGroup) {
     Play p;
     p.object("SettingMenu").setActive(true);
     p.step();
+    // The two toggles are one choice: each tap picks its own layout.
     for (int joystick : {1, 0}) {
-        p.tap("JoystickToggle");
+        p.tap(joystick ? "JoystickToggle" : "ControlPadToggle");
         EXPECT_EQ(p.prefs.getInt("IsJoystick"), joystick);
         EXPECT_EQ(p.ui().IsJoystick, joystick == 1);
         EXPECT_EQ(p.object("Joystick").activeSelf(), joystick == 1);

@@ -88,29 +88,29 @@ class HeadlessScreenshot : public ::testing::Test {
         ::testing::TempDir() + "headless_shot_" + std::to_string(::getpid()) + ".png";
 };
 
-TEST_F(HeadlessScreenshot, WritesThePixelsOfTheLastPresentedList) {
+TEST_F(HeadlessScreenshot, WritesThePixelsOfTheLastPresentedFrame) {
     auto backend = makeHeadlessBackend(4, 2);
-    DrawList first;
+    Frame first;
     first.width = 4;
     first.height = 2;
     first.clear = {1, 1, 1, 1};
     backend->present(first);
 
-    DrawList frame = first;
+    Frame frame = first;
     frame.clear = {0, 0, 1, 1};
     {
-        // The texture is gone by the time of the screenshot: the backend keeps its own copy.
+        // The texture is gone by the time of the screenshot: the picture was made at present.
         const Image tex{2, 1, {0xff0000ff, 0x00ff00ff}};
         DrawCommand sprite;
         sprite.texture = {5, 1, &tex};
         sprite.source = {0, 0, 2, 1};
         sprite.dest = {0, 0, 2, 2};
         sprite.flipX = true;
-        frame.commands.push_back(sprite);
+        frame.overlay.commands.push_back(sprite);
         DrawCommand fill;
         fill.dest = {3, 1, 1, 1};
         fill.tint = {1, 1, 0, 1};
-        frame.commands.push_back(fill);
+        frame.overlay.commands.push_back(fill);
         backend->present(frame);
     }
 
@@ -126,7 +126,7 @@ TEST_F(HeadlessScreenshot, WritesThePixelsOfTheLastPresentedList) {
 
 TEST_F(HeadlessScreenshot, FailsWhenTheFileCannotBeWritten) {
     auto backend = makeHeadlessBackend(4, 2);
-    backend->present(DrawList{4, 2, {}, {}});
+    backend->present(Frame{});
     EXPECT_FALSE(backend->screenshot(::testing::TempDir() + "no/such/dir/shot.png"));
 }
 

@@ -318,4 +318,18 @@ TEST(Bodies, AVelocityMovesTheBodyEveryStep) {
     EXPECT_NEAR(o.position().y, -2.0f, 1e-4);
 }
 
+// The last shape of the world goes: the next steps look at nothing that was freed.
+TEST(Bodies, AWalkerDestroyedAsTheLastShapeLeavesNothingForTheNextSteps) {
+    eng::World world{options()};
+    GameObject& walker = thing(world, "Walker", {0, 0, 0}, circle(0.4f, true));
+    walker.body = std::make_unique<eng::Body>();
+    runFrames(world, 3);
+    world.destroy(walker);
+    runFrames(world, 3);
+    EXPECT_EQ(world.physics().contactCount(), 0u);
+    GameObject& next = thing(world, "Next", {0, 0, 0}, box({0.8f, 0.8f}, true));
+    runFrames(world, 3);
+    EXPECT_TRUE(next.get<Probe>()->begun.empty());
+}
+
 } // namespace

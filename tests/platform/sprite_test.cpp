@@ -186,11 +186,18 @@ class Rendering : public ::testing::Test {
         o.sprite->order = order;
         return o;
     }
-    // The sprite commands (the first command fills the canvas with the background).
+    // The sprite commands, placed where the window shows them: the world is drawn one pixel an
+    // art pixel and scaled into its place.
     std::vector<eng::DrawCommand> draw(int w, int h) {
-        eng::DrawList list;
-        eng::Renderer().build(world, w, h, list);
-        return {list.commands.begin() + 1, list.commands.end()};
+        eng::Frame frame;
+        eng::Renderer().build(world, w, h, frame);
+        const float px = frame.worldDest.w / frame.world.width;
+        EXPECT_FLOAT_EQ(frame.worldDest.h / frame.world.height, px) << "square art pixels";
+        std::vector<eng::DrawCommand> out = frame.world.commands;
+        for (eng::DrawCommand& c : out)
+            c.dest = {frame.worldDest.x + c.dest.x * px, frame.worldDest.y + c.dest.y * px,
+                      c.dest.w * px, c.dest.h * px};
+        return out;
     }
     eng::World world{options()};
 };

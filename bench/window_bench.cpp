@@ -1,0 +1,156 @@
+// The window's costs, measured on a real display (make bench runs under a virtual X server):
+// CPU per frame of live play with the software rasterizer, time from start to the first frame,
+// and peak memory of the game with the software renderer forced. Without a display they skip.
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "game/record/settings.h"
+#include "platform/render/renderer.h"
+#include "platform/render/sprite.h"
+#include "platform/sdl/sdl_backend.h"
+#include "support/game_world.h"
+
+namespace {
+
+bool haveDisplay(benchmark::State& state) {
+    if (std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY")) return true;
+    state.SkipWithError("no display: run under xvfb-run (make bench does)");
+    return false;
+}
+
+// One frame of live play in a window: the step, the frame built, drawn and shown. The enemies
+// walk and the clock ticks; the arena stands still on screen, or with `scroll` the camera pans
+// an art pixel a frame, as it follows the player across a wide arena, and all of it moves.
+void BM_WindowFrame(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    auto backend = eng::makeSdlBackend({width, height, "Blastgrid bench", false});
+    testing_support::GameWorld g(7);
+    g.play(static_cast<int>(state.range(2)), static_cast<int>(state.range(3)));
+    game::Settings::control->isGameStart = true; // straight to live play
+    eng::Renderer renderer;
+    eng::Frame frame;
+    std::vector<eng::InputEvent> events;
+    for (int i = 0; i < 30; ++i) {
+        g.world->frame(1.0f / 60);
+        renderer.build(*g.world, width, height, frame);
+        backend->present(frame);
+    }
+    eng::GameObject* camera = g.world->find("Main Camera");
+    const bool scroll = state.range(4) != 0;
+    int panned = 0;
+    for (auto _ : state) {
+        events.clear();
+        backend->pollEvents(events);
+        g.world->frame(1.0f / 60, events);
+        if (scroll && camera) {
+            const int step = ++panned % 64 < 32 ? 1 : -1;
+            camera->localPosition.x += step / static_cast<float>(eng::kPixelsPerUnit);
+        }
+        const eng::ScreenInfo s = backend->screen();
+        renderer.build(*g.world, s.width, s.height, frame);
+        backend->present(frame);
+    }
+}
+BENCHMARK(BM_WindowFrame)
+    ->ArgNames({"w", "h", "area", "level", "scroll"})
+    ->Args({1280, 720, 1, 2, 0})
+    ->Args({1920, 1080, 1, 2, 0})
+    ->Args({1920, 1080, 6, 8, 0})
+    ->Args({1920, 1080, 6, 8, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+struct Run {
+    double firstFrameMs = -1;
+    double peakMegabytes = 0;
+    int status = -1;
+};
+
+// Runs the game with `args` and BLASTGRID_TIMING set, reading its first-frame line from stderr
+// and its peak resident memory from the kernel.
+Run runGame(const std::vector<std::string>& args) {
+    Run run;
+    int out[2];
+    if (pipe(out) != 0) return run;
+    const pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], STDERR_FILENO);
+        close(out[0]);
+        close(out[1]);
+        setenv("BLASTGRID_TIMING", "1", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        std::vector<char*> argv;
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(argv[0], argv.data());
+        _exit(127);
+    }
+    close(out[1]);
+    std::string err;
+    char buf[512];
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+        err.append(buf, static_cast<size_t>(n));
+    close(out[0]);
+    rusage usage{};
+    int status = 0;
+    if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return run;
+    run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+    const std::string mark = "first frame drawn ";
+    if (const size_t at = err.find(mark); at != std::string::npos)
+        run.firstFrameMs = std::atof(err.c_str() + at + mark.size());
+    return run;
+}
+
+std::vector<std::string> gameArgs(const std::string& prefs, const std::string& frames) {
+    return {BLASTGRID_GAME, "--seed",       "3",        "--prefs", prefs, "--warp", "6:8",
+            "--no-ads",     "--fixed-step", "--frames", frames};
+}
+
+// From the process's start to the first frame on screen, and the peak memory of a short run of
+// the widest level, with SDL_RENDER_DRIVER=software forced (arg 1) or the driver left to us.
+void BM_WindowedStart(benchmark::State& state) {
+    if (!haveDisplay(state)) return;
+    const bool forced = state.range(0) != 0;
+    if (forced) {
+        setenv("SDL_RENDER_DRIVER", "software", 1);
+    } else {
+        unsetenv("SDL_RENDER_DRIVER");
+    }
+    const std::string prefs =
+        (std::filesystem::temp_directory_path() / ("bench-prefs-" + std::to_string(getpid())))
+            .string();
+    double firstFrame = 0, peak = 0;
+    for (auto _ : state) {
+        const Run run = runGame(gameArgs(prefs, "120"));
+        if (run.status != 0 || run.firstFrameMs < 0) {
+            state.SkipWithError("the game did not run");
+            break;
+        }
+        state.SetIterationTime(run.firstFrameMs / 1000.0);
+        firstFrame = run.firstFrameMs;
+        peak = std::max(peak, run.peakMegabytes);
+    }
+    std::filesystem::remove(prefs);
+    state.counters["first_frame_ms"] = firstFrame;
+    state.counters["peak_MB"] = peak;
+}
+BENCHMARK(BM_WindowedStart)
+    ->ArgName("software_forced")
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(3)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
