@@ -5,10 +5,10 @@
 #include <iostream>
 
 #include "platform/audio/audio.h"
+#include "platform/audio/recording_device.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/core/templates.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"

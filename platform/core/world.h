@@ -46,8 +46,8 @@ struct RoutineState {
 
 // A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
 // read and checked with its sprites, then each template it places loaded and each sound it plays
-// read and handed to the sound worker, then its objects built); the scene replaces the current one at the end of the frame in
-// which loading completes, once `allowActivation` is true.
+// read and handed to the sound worker, then its objects built); the scene replaces the current one
+// at the end of the frame in which loading completes, once `allowActivation` is true.
 struct AsyncLoad {
     std::string scene;
     float progress = 0;
@@ -156,9 +156,18 @@ class World {
     void log(const std::string& text); // a debug line: stdout and the trace
     TraceSink* traceSink() const { return trace_; }
 
-    // For the engine's own modules.
-    void objectActivationChanged(GameObject& object, bool nowActive);
+    // Runs the first-frame calls that are due now (tools and benchmarks that spawn between
+    // frames use it to start what they made).
     void runPendingStarts();
+
+  private:
+    // The engine's own modules: objects, behaviours and routines call these.
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Handle;
+    friend struct Wait;
+    friend class Routine;
+    void objectActivationChanged(GameObject& object, bool nowActive);
     void queueStart(GameObject& object);
     // An object got its first behaviour: the frame's hooks visit it from now on.
     void noteActing(GameObject& object);
@@ -167,11 +176,6 @@ class World {
     // Spawns every root of a compiled scene, then runs their creation hooks.
     void spawnScene(const Template& scene);
 
-  private:
-    friend class GameObject;
-    friend class Handle;
-    friend struct Wait;
-    friend class Routine;
     struct Slot {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;

@@ -70,31 +70,38 @@ class Physics {
     // ones come before contact-only ones.
     std::optional<Hit> lineFirst(Vec2 from, Vec2 to);
 
-    // One physics step after the step hooks: moves applied, overlaps, contact events.
-    void step(float dt);
-
-    // How the engine keeps the grid current. Spawned objects join it whole; setPosition of an
-    // object without a body moves its shapes and its children's at once. Objects made in code
-    // are watched: colliders and a body may be given to them later and their localPosition
-    // written directly, and each query and step looks at them again.
-    void added(GameObject& object);
-    void moved(GameObject& object);
-    void watch(GameObject& object);
-    // Every shape is looked at again before the next query or step.
+    // Spawned objects move through setPosition or a body. Objects made in code may be given
+    // colliders and a body later and moved by writing localPosition: every query and step looks
+    // at them again. After markDirty, every shape is looked at again before the next query or
+    // step.
     void markDirty() { dirty_ = true; }
-
-    // Objects about to be freed: their contacts end now (the other side gets the end event) and
-    // their shapes leave the grid.
-    void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
 
     // Checks every pair and every shape instead of using the grid: the reference the grid is
     // compared with.
     void setExhaustive(bool on) { exhaustive_ = on; }
 
-    uint32_t nextColliderId() { return ++lastColliderId_; }
     size_t contactCount() const { return contacts_.size(); }
 
   private:
+    // The engine's own calls: the world steps the physics and tells it of objects that come,
+    // move and go.
+    friend class World;
+    friend class GameObject;
+
+    // One physics step after the step hooks: moves applied, overlaps, contact events.
+    void step(float dt);
+
+    // Spawned objects join the grid whole; setPosition of an object without a body moves its
+    // shapes and its children's at once; objects made in code are watched.
+    void added(GameObject& object);
+    void moved(GameObject& object);
+    void watch(GameObject& object);
+    // Objects about to be freed: their contacts end now (the other side gets the end event) and
+    // their shapes leave the grid.
+    void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
+
+    uint32_t nextColliderId() { return ++lastColliderId_; }
+
     using Shape = ShapeAt;
     struct Box {
         float minX, minY, maxX, maxY;
