@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "bench/heap_count.h"
 #include "game/bombs/bombs.h"
 #include "game/flow/game_manager.h"
 #include "support/game_world.h"
@@ -23,6 +24,10 @@ void* counted(std::size_t size) {
     throw std::bad_alloc();
 }
 } // namespace
+
+uint64_t heapAllocationsSoFar() {
+    return gAllocations.load(std::memory_order_relaxed);
+}
 
 void* operator new(std::size_t size) {
     return counted(size);

@@ -12,6 +12,7 @@ void registerBombsBehaviours();
 void registerDoorBehaviours();
 void registerAudioBehaviours();
 void registerTitleBehaviours();
+void registerAdsBehaviours();
 void registerUiBehaviours();
 void registerLevelBehaviours();
 
@@ -25,6 +26,7 @@ void registerBehaviours() {
     registerDoorBehaviours();
     registerAudioBehaviours();
     registerTitleBehaviours();
+    registerAdsBehaviours();
     registerUiBehaviours();
     registerLevelBehaviours();
 }

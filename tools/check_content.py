@@ -292,8 +292,31 @@ class Content:
         if twice:
             self.report.error(rel, f"more than one wall on (column, line): {twice[:8]}")
 
+    def check_adverts(self, node, rel):
+        # Our own adverts: lists of creatives, each naming a picture.
+        if not isinstance(node, dict):
+            self.report.error(rel, "the adverts are an object")
+            return
+        for key in set(node) - {"close", "banners", "interstitials"}:
+            self.report.error(rel, f"unknown key {key!r}")
+        if isinstance(node.get("close"), str):
+            self.check_sprite_ref(rel, node["close"])
+        for key in ("banners", "interstitials"):
+            items = node.get(key)
+            if not isinstance(items, list) or not items:
+                self.report.error(rel, f"needs a list {key!r}")
+                continue
+            for i, c in enumerate(items):
+                if not isinstance(c, dict) or not isinstance(c.get("picture"), str):
+                    self.report.error(rel, f"{key}[{i}] needs a picture")
+                    continue
+                self.check_sprite_ref(f"{rel} {key}[{i}]", c["picture"])
+
     def check(self):
         for path, (node, rel) in sorted(self.json.items()):
+            if path.startswith("Ads/"):
+                self.check_adverts(node, rel)
+                continue
             if path.startswith("Scenes/"):
                 objs = node.get("objects") if isinstance(node, dict) else None
                 if not isinstance(objs, list):

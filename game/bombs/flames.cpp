@@ -1,6 +1,5 @@
 // Flame pieces (their burn, chain explosions) and crumbling bricks.
 #include "game/bombs/bombs.h"
-#include "game/flow/game_manager.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -19,8 +18,9 @@ void Explosion::start() {
 }
 
 void Explosion::Remove() {
-    // The check runs on the director, so it outlives this piece.
-    if (GameManager::control) GameManager::control->checkExplosion();
+    // The check runs on the director, so it outlives this piece; the director lies above the
+    // bombs and is reached by the operation's name.
+    world().callOperation("checkExplosion");
     world().destroy(object());
 }
 

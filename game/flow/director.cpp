@@ -1,5 +1,6 @@
 // The director in play: the level clock, a death and the reset that follows it, game over, and
 // the two ways on from game over.
+#include "game/ads/new_ad_control.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/player/player.h"
@@ -87,6 +88,7 @@ eng::Routine GameManager::resetRoutine(eng::Handle kaldor) {
 }
 
 void GameManager::gameOver() {
+    showInterstitialAd();
     playSound("GameOver");
     if (eng::GameObject* panel = MsgGameOver.get()) panel->setActive(true);
     keepHighScore(world().prefs(), Settings::control->Scores);
@@ -104,6 +106,8 @@ void GameManager::endGame() {
     eng::World& w = world();
     if (eng::GameObject* record = w.find("Settings")) w.destroy(*record);
     if (eng::GameObject* powers = w.find("PowerUpsManager")) w.destroy(*powers);
+    showInterstitialAd();
+    showBannerAd();
     w.loadScene("StartScene");
 }
 

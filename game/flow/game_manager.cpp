@@ -33,8 +33,10 @@ void GameManager::created() {
     if (becomeControl(control, *this, false)) registerOperations();
 }
 
-// What the scene's controls and QA scripts call by name.
+// What the scene's controls, QA scripts and the behaviours below the director (the player's
+// contacts, the flame pieces) call by name.
 void GameManager::registerOperations() {
+    // The player's own contact and the clock both mean the current player.
     addOperation("die", [this] { die(currentPlayer); });
     addOperation("continueGame", [this] { continueGame(); });
     addOperation("endGame", [this] { endGame(); });

@@ -1,6 +1,7 @@
 // A level's end: the clear message, the advance to the next level (or an owed bonus stage), the
 // saved progress and the next load; the game-clear panel after the last level; and the end of a
 // bonus stage when its clock runs out.
+#include "game/ads/new_ad_control.h"
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/flow/timeline.h"
@@ -111,6 +112,7 @@ void GameManager::savePrefs() {
 }
 
 void GameManager::loadLevel() {
+    showInterstitialAd(); // between levels; the load goes on without waiting for it
     startRoutine(loadSceneAfter(kBeforeLoad));
 }
 
@@ -122,14 +124,13 @@ eng::Routine GameManager::loadSceneAfter(float seconds) {
 eng::Routine GameManager::bonusStageEnd() {
     stopMusic();
     playSound("AreaClear");
-    Settings& s = *Settings::control;
-    s.isGameStart = false;
+    Settings::control->isGameStart = false;
     co_await eng::wait(kBonusEnd);
 
-    Settings& after = *Settings::control;
-    after.isRunningBonusStage = false;
-    after.bonusEnemiesKilled = 0;
-    keepHighScore(world().prefs(), after.Scores);
+    Settings& s = *Settings::control;
+    s.isRunningBonusStage = false;
+    s.bonusEnemiesKilled = 0;
+    keepHighScore(world().prefs(), s.Scores);
     PowerUpsManager::control->bombCurrentCount = 0;
     world().loadScene("GameScene");
 }

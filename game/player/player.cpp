@@ -6,7 +6,6 @@
 #include "game/audio/sound_manager.h"
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
-#include "game/flow/game_manager.h"
 #include "game/grid/directions.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
@@ -177,10 +176,10 @@ void Player::contactBegin(eng::GameObject& other) {
     if (isDeadly(other)) {
         if ((s && s->isRunningBonusStage) || isDie) return;
         isDie = true;
-        if (GameManager::control) GameManager::control->die(object().handle());
+        // The director lies above the player: it is reached by its operations' names.
+        world().callOperation("die");
     } else if (other.tag == "Door") {
-        if (s && s->enemiesCount == 0 && GameManager::control)
-            GameManager::control->LevelComplete();
+        if (s && s->enemiesCount == 0) world().callOperation("LevelComplete");
     } else if (other.tag == "Bomb") {
         playerInBomb = true;
     }

@@ -1,4 +1,5 @@
 #include "game/title/new_start_control.h"
+#include "game/ads/new_ad_control.h"
 
 #include <string>
 
@@ -99,6 +100,7 @@ void NewStartControl::continueGame() {
 void NewStartControl::startGame() {
     // One load at a time: a second choice while the play scene loads changes nothing more.
     if (async) return;
+    hideBannerAd();
     if (eng::GameObject* bar = StatusBar.get()) bar->setActive(true);
     startRoutine(loadGameScene());
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "game/ads/new_ad_control.h"
 #include "game/audio/sound_manager.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/score_text.h"
@@ -135,6 +136,8 @@ void UI::endGame() {
     w.setTimeScale(1); // the menu may have stopped the game
     if (eng::GameObject* record = w.findIncludingInactive("Settings")) w.destroy(*record);
     if (eng::GameObject* powers = w.findIncludingInactive("PowerUpsManager")) w.destroy(*powers);
+    showInterstitialAd();
+    showBannerAd();
     w.loadScene("StartScene");
 }
 

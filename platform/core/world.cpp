@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
 #include "platform/audio/recording_device.h"
 #include "platform/core/behaviour.h"
@@ -53,6 +54,10 @@ World::~World() {
     for (auto& s : slots_)
         if (s.object && s.object->audio) audio_->release(*s.object->audio);
     for (auto& s : slots_) s.object.reset();
+}
+
+void World::setAds(std::unique_ptr<AdsClient> client) {
+    ads_ = std::move(client);
 }
 
 // ---------------------------------------------------------------- objects

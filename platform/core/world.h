@@ -21,6 +21,7 @@
 
 namespace eng {
 
+class AdsClient;
 class AudioDevice;
 class AudioSystem;
 class Behaviour;
@@ -144,6 +145,9 @@ class World {
     Resources& resources() { return resources_; }
     Templates& templates() { return *templates_; }
     SpriteLibrary& sprites() { return *sprites_; }
+    // The advertising client, or null when the game runs without adverts.
+    AdsClient* ads() const { return ads_.get(); }
+    void setAds(std::unique_ptr<AdsClient> client);
 
     // --- screenshots ---
     // Asks for a screenshot of the next frame drawn, written to `path` by the app.
@@ -222,6 +226,7 @@ class World {
     std::unique_ptr<Physics> physics_;
     std::unique_ptr<AudioSystem> audio_;
     std::unique_ptr<Input> input_;
+    std::unique_ptr<AdsClient> ads_;
 
     std::vector<Slot> slots_;
     std::vector<uint32_t> freeSlots_;

@@ -152,13 +152,13 @@ TEST(GameOver, TheLastLifeShowsThePanelAfterSixSecondsAndContinueStartsTheLevelA
     EXPECT_FALSE(g.shown(g.director().MsgGameOver));
 }
 
-TEST(GameOver, TitleLeavesForTheTitleSceneAndTakesTheRecordsAlong) {
+TEST(GameOver, ATouchOnTitleLeavesForTheTitleSceneAndTakesTheRecordsAlong) {
     PlayWorld g;
     g.live(1, 2);
     g.record().Lives = 1;
     g.onPlayer("Prefabs/ExplosionMidle");
     g.runUntil([&] { return g.shown(g.director().MsgGameOver); }, 7);
-    g.tap("T");
+    g.touch("TitleButton");
     g.frame(2);
     EXPECT_EQ(g.world->sceneName(), "StartScene");
     EXPECT_FALSE(g.world->findIncludingInactive("Settings"));

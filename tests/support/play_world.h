@@ -17,6 +17,8 @@
 #include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui.h"
 #include "support/game_world.h"
 
 namespace testing_support {
@@ -106,6 +108,14 @@ struct PlayWorld : GameWorld {
     void tap(const std::string& key) {
         world->input().keyDown(key);
         world->input().keyUp(key);
+    }
+    // A finger laid on the named control and lifted, as on a phone.
+    void touch(const std::string& control) {
+        eng::layoutUi(*world);
+        const eng::RectF r = world->find(control)->ui->rect;
+        const eng::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+        world->input().pointer(0, eng::PointerPhase::Down, centre);
+        world->input().pointer(0, eng::PointerPhase::Up, centre);
     }
     bool shown(const eng::Handle& h) const {
         const eng::GameObject* o = h.get();
