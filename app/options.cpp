@@ -1,5 +1,7 @@
 #include "app/options.h"
 
+#include "app/script.h"
+
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -93,10 +95,14 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
                 return false;
             }
             o.seed = seed;
-        } else if (arg == "--prefs") {
-            if (!value(o.prefsPath)) return false;
-        } else if (arg == "--data-dir") {
-            if (!value(o.dataDir)) return false;
+        } else if (arg == "--prefs" || arg == "--data-dir") {
+            // Empty, these would quietly mean the player's own file or the usual content.
+            std::string& path = arg == "--prefs" ? o.prefsPath : o.dataDir;
+            if (!value(path)) return false;
+            if (path.empty()) {
+                error = arg + " needs a path, not an empty one";
+                return false;
+            }
         } else if (arg == "--script") {
             if (!value(o.scriptPath)) return false;
         } else if (arg == "--trace") {
@@ -119,8 +125,9 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
         } else if (arg == "--frames") {
             long n = 0;
             if (!value(v)) return false;
-            if (!wholeNumber(v, n) || n < 0) {
-                error = "--frames takes a whole number, not \"" + v + "\"";
+            if (!wholeNumber(v, n) || n < 0 || n > kMostScriptFrames) {
+                error = "--frames takes a whole number up to " + std::to_string(kMostScriptFrames) +
+                        " (a day), not \"" + excerpt(v) + "\"";
                 return false;
             }
             o.frames = n;

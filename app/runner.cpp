@@ -96,15 +96,15 @@ class ScriptRunner {
                 break;
             case K::Call:
                 if (!world.callOperation(c.text)) {
-                    std::cerr << "blastgrid: script line " << c.line << ": call " << c.text
+                    std::cerr << "blastgrid: script line " << c.line << ": call " << excerpt(c.text)
                               << ": the live scene has no such operation\n";
                     return 2;
                 }
                 break;
             case K::Scene:
                 if (!world.resources().exists("Scenes/" + c.text, ".json")) {
-                    std::cerr << "blastgrid: script line " << c.line << ": scene " << c.text
-                              << ": no such scene\n";
+                    std::cerr << "blastgrid: script line " << c.line << ": scene "
+                              << excerpt(c.text) << ": no such scene\n";
                     return 2;
                 }
                 world.loadScene(c.text); // at the end of the coming frame
@@ -119,8 +119,8 @@ class ScriptRunner {
                 renderer.build(world, s.width, s.height, frame);
                 backend.present(frame);
                 if (!backend.screenshot(c.text)) {
-                    std::cerr << "blastgrid: script line " << c.line << ": screenshot " << c.text
-                              << " could not be written\n";
+                    std::cerr << "blastgrid: script line " << c.line << ": screenshot "
+                              << excerpt(c.text) << " could not be written\n";
                     return 2;
                 }
                 break;
@@ -192,6 +192,8 @@ int run(const Options& options, eng::Backend& backend,
         prefs.onWrite = [&](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
+        // Whatever the file holds, every stored value is within its range from here on.
+        game::repairStoredValues(prefs);
         // The title unless told otherwise; a warp goes straight into play.
         const std::string scene = !options.scene.empty()
                                       ? options.scene

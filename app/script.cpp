@@ -18,6 +18,12 @@ std::string keyForButton(const std::string& b) {
     return "";
 }
 
+std::string excerpt(const std::string& text) {
+    constexpr size_t kShown = 80;
+    if (text.size() <= kShown) return text;
+    return text.substr(0, kShown) + "...";
+}
+
 namespace {
 
 bool number(const std::string& s, double& out) {
@@ -49,7 +55,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
             std::string shown = raw;
             while (!shown.empty() && (shown.back() == '\r' || shown.back() == ' '))
                 shown.pop_back();
-            error = "line " + std::to_string(n) + ": " + shown + ": " + why;
+            error = "line " + std::to_string(n) + ": " + excerpt(shown) + ": " + why;
             return false;
         };
         ScriptCommand c;
@@ -58,12 +64,14 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
         auto args = [&](size_t k) { return w.size() == k + 1; };
         if (cmd == "frames") {
             c.kind = ScriptCommand::Kind::Frames;
-            if (!args(1) || !whole(w[1], c.count) || c.count < 0)
-                return fail("frames takes a whole number of frames");
+            if (!args(1) || !whole(w[1], c.count) || c.count < 0 || c.count > kMostScriptFrames)
+                return fail("frames takes a whole number of frames, at most " +
+                            std::to_string(kMostScriptFrames) + " (a day)");
         } else if (cmd == "wait") {
             c.kind = ScriptCommand::Kind::Wait;
-            if (!args(1) || !number(w[1], c.seconds) || c.seconds < 0)
-                return fail("wait takes a number of seconds");
+            if (!args(1) || !number(w[1], c.seconds) || c.seconds < 0 ||
+                c.seconds > kMostScriptSeconds)
+                return fail("wait takes a number of seconds, at most 86400 (a day)");
         } else if (cmd == "press" || cmd == "release") {
             c.kind = cmd == "press" ? ScriptCommand::Kind::Press : ScriptCommand::Kind::Release;
             if (!args(1) || keyForButton(w[1]).empty())
@@ -104,7 +112,7 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
             c.kind = ScriptCommand::Kind::Quit;
             if (!args(0)) return fail("quit takes nothing");
         } else {
-            return fail("unknown command \"" + cmd + "\"");
+            return fail("unknown command \"" + excerpt(cmd) + "\"");
         }
         out.push_back(std::move(c));
     }

@@ -55,6 +55,7 @@ void NewAdControl::created() {
     addOperation("loadInterstitial", [this] { loadInterstitial(); });
     addOperation("ShowBannerAD", [this] { ShowBannerAD(); });
     addOperation("RemoveBannerAD", [this] { RemoveBannerAD(); });
+    addOperation("initAdsClient", [this] { initAdsClient(); });
     initAdsClient();
     ShowBannerAD();
 }

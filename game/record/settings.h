@@ -26,6 +26,31 @@ inline constexpr const char* IsJoystick = "IsJoystick";
 inline constexpr const char* JoystickSize = "JoystickSize";
 } // namespace keys
 
+// The values a stored key may hold, and the one that replaces a value outside them (the first
+// launch's). The caps lie far beyond what play reaches and keep the HUD's two digits.
+struct StoredRange {
+    const char* key;
+    int least, most, fallback;
+};
+// clang-format off
+inline constexpr StoredRange kStoredRanges[] = {
+    // key               least  most        fallback
+    {keys::Area,         1,     6,          1},
+    {keys::Level,        1,     8,          1},
+    {keys::Bomb,         1,     99,         1},
+    {keys::Flame,        0,     99,         0},
+    {keys::HighScores,   0,     2147483647, 0},
+    {keys::IsSoundOn,    0,     1,          1},
+    {keys::IsJoystick,   0,     1,          0},
+    {keys::JoystickSize, 5,     15,         10}, // the size slider's own range
+};
+// clang-format on
+
+// Puts every stored value back within its range, one line on stderr for each one replaced, so a
+// damaged or hand-edited file can never stop the game. On a first launch (no "Area" yet) only
+// the keys present are looked at; the title writes the rest.
+void repairStoredValues(eng::Prefs& prefs);
+
 // Saved progress: the stored area or level is not 1, or the stored flame range is not 0.
 bool hasSavedProgress(const eng::Prefs& prefs);
 

@@ -75,6 +75,8 @@ void AudioSystem::open(AudioSource& source, const std::shared_ptr<const AudioCli
 }
 
 void AudioSystem::update() {
+    // The first call comes with the first frame, the second once that frame is on screen.
+    if (worker_ && ++updates_ == 2) worker_->start();
     if (waiting_.empty()) return;
     const double now = world_.unscaledTime();
     std::erase_if(waiting_, [&](Waiting& w) {

@@ -46,7 +46,8 @@ class AudioSystem {
     // planned clip and nothing is rendered. Throws ContentError.
     void attach(AudioSource& source);
     // Opens the voices whose clips the worker has finished; a sound asked for in the meantime
-    // starts now, unless a one-shot would already have ended. Called once a frame.
+    // starts now, unless a one-shot would already have ended. Called once a frame; the worker
+    // starts rendering at the second call, when the first frame has been shown.
     void update();
     AudioDevice& device() { return device_; }
 
@@ -74,6 +75,7 @@ class AudioSystem {
     std::unordered_map<std::string, Sound> sounds_;
     std::vector<Waiting> waiting_;
     std::unique_ptr<SoundWorker> worker_; // made with the first clip to render
+    long updates_ = 0;
 };
 
 } // namespace eng

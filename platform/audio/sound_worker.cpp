@@ -6,6 +6,11 @@
 
 #include "platform/audio/synth.h"
 
+#if defined(__linux__)
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace eng {
 
 class SoundWorker::Job {
@@ -40,6 +45,15 @@ SoundWorker::Ticket SoundWorker::render(std::string text, std::string name) {
     return job;
 }
 
+void SoundWorker::start() {
+    {
+        std::lock_guard lock(mutex_);
+        if (started_) return;
+        started_ = true;
+    }
+    wake_.notify_one();
+}
+
 void SoundWorker::hurry(const Ticket& ticket) {
     std::lock_guard lock(mutex_);
     const auto it = std::find(queue_.begin(), queue_.end(), ticket);
@@ -57,11 +71,15 @@ std::string SoundWorker::error(const Ticket& ticket) {
 }
 
 void SoundWorker::run() {
+#if defined(__linux__)
+    // On a busy machine the frames come first: the worker takes what the game's thread leaves.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
     while (true) {
         Ticket job;
         {
             std::unique_lock lock(mutex_);
-            wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
+            wake_.wait(lock, [&] { return stopping_ || (started_ && !queue_.empty()); });
             if (stopping_) return;
             job = std::move(queue_.front());
             queue_.pop_front();

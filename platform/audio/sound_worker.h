@@ -26,6 +26,9 @@ class SoundWorker {
 
     // Queues the rendering of `text` (already checked by planClip) as the clip `name`.
     Ticket render(std::string text, std::string name);
+    // Nothing is rendered before this is called: the caller lets the worker go once its first
+    // frame is on screen, so that start-up has the machine to itself.
+    void start();
     // Moves a queued job to the front.
     void hurry(const Ticket& ticket);
     // The finished clip, or null while the job is queued or running.
@@ -39,6 +42,7 @@ class SoundWorker {
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Ticket> queue_;
+    bool started_ = false;
     bool stopping_ = false;
     std::thread thread_;
 };

@@ -143,10 +143,14 @@ const Damage& Compositor::compose(const Frame& frame) {
         picture_.width = overlayLayer_.width = w;
         picture_.height = overlayLayer_.height = h;
         picture_.pixels.resize(static_cast<size_t>(w) * h);
-        overlayLayer_.pixels.resize(picture_.pixels.size());
+        // The overlay starts clear and is drawn where its commands are, which on the play
+        // scene is a small part of the window.
+        overlayLayer_.pixels.assign(picture_.pixels.size(), 0);
         runs_.resize(static_cast<size_t>(h));
+        for (std::vector<Run>& row : runs_) row.clear();
         damage_.addAll(w, h);
-        overlayDamage_.addAll(w, h);
+        for (const DrawCommand& cmd : frame.overlay.commands)
+            overlayDamage_.add(intersect(bounds(cmd), whole));
     } else {
         for (const RectI& r : worldDamage.rects())
             damage_.add(intersect(

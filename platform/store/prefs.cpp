@@ -11,6 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace eng {
@@ -56,53 +57,92 @@ bool validKey(const std::string& k) {
 
 } // namespace
 
+namespace {
+
+// The game keeps a handful of short lines; anything past this is not a preference file.
+constexpr std::streamsize kMostBytesRead = 64 * 1024; // "64 KiB" in the message
+
+} // namespace
+
 void Prefs::load() {
     std::error_code ec;
-    if (!fs::exists(path_, ec)) return; // a first launch
+    const fs::file_status status = fs::status(path_, ec);
+    if (!fs::exists(status)) return; // a first launch
+    // A file whose text cannot be looked at is left where it is: mended permissions, or a folder
+    // moved out of the way, bring it back on the next launch. Nothing is written over it.
+    auto leaveInPlace = [&](const std::string& why) {
+        saveOff_ = true;
+        loadProblem_ = "preferences file " + path_ + " " + why +
+                       "; it is left as it is, nothing will be saved this time, and the game "
+                       "starts with no saved preferences";
+        std::cerr << "blastgrid: " << loadProblem_ << '\n';
+    };
+    if (!fs::is_regular_file(status)) return leaveInPlace("is not a file");
     std::ifstream in(path_, std::ios::binary);
-    std::string problem;
-    std::map<std::string, int> read;
-    if (!in) {
-        problem = "cannot be opened";
-    } else {
-        std::string line;
-        int n = 0;
-        while (problem.empty() && std::getline(in, line)) {
-            ++n;
-            if (!line.empty() && line.back() == '\r') line.pop_back();
-            if (line.empty()) continue;
-            const auto eq = line.find('=');
-            const std::string key = eq == std::string::npos ? "" : line.substr(0, eq);
-            const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
-            int v = 0;
-            auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), v);
-            if (!validKey(key) || value.empty() || err != std::errc() ||
-                end != value.data() + value.size())
-                problem = "line " + std::to_string(n) + " is not Key=integer";
-            else
-                read[key] = v;
+    if (!in) return leaveInPlace(std::string("cannot be opened (") + std::strerror(errno) + ")");
+    std::string text(static_cast<size_t>(kMostBytesRead) + 1, '\0');
+    in.read(text.data(), kMostBytesRead + 1);
+    if (in.bad()) return leaveInPlace("could not be read");
+    text.resize(static_cast<size_t>(in.gcount()));
+    const bool tooBig = text.size() > static_cast<size_t>(kMostBytesRead);
+    // Of a file cut at the limit only its whole lines count.
+    if (tooBig) text.resize(text.rfind('\n', kMostBytesRead) + 1);
+
+    // Every good line is kept; a bad one costs only itself.
+    std::istringstream lines(text);
+    std::string line, firstBad;
+    int n = 0, bad = 0;
+    while (std::getline(lines, line)) {
+        ++n;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        const auto eq = line.find('=');
+        const std::string key = eq == std::string::npos ? "" : line.substr(0, eq);
+        const std::string value = eq == std::string::npos ? "" : line.substr(eq + 1);
+        int v = 0;
+        auto [end, err] = std::from_chars(value.data(), value.data() + value.size(), v);
+        if (!validKey(key) || value.empty() || err != std::errc() ||
+            end != value.data() + value.size()) {
+            if (bad++ == 0) firstBad = "line " + std::to_string(n) + " is not Key=integer";
+            continue;
         }
-        if (problem.empty() && in.bad()) problem = "could not be read";
+        values_[key] = v;
     }
-    if (problem.empty()) {
-        values_ = std::move(read);
-        return;
-    }
-    // Keep the unreadable file for whoever wants to look at it; start as if it were absent.
-    // An older set-aside file is kept too: the new one takes the first free name.
-    std::string bad = path_ + ".bad";
-    for (int n = 1; n < 10000 && fs::exists(bad, ec); ++n) bad = path_ + ".bad" + std::to_string(n);
-    fs::rename(path_, bad, ec);
+    if (bad == 0 && !tooBig) return;
+
+    std::string problem = tooBig ? "is larger than 64 KiB" : "";
+    if (bad > 0)
+        problem += (problem.empty() ? "has " : " and has ") + std::to_string(bad) + " bad line" +
+                   (bad == 1 ? "" : "s") + " (the first: " + firstBad + ")";
+    // The original is kept whole for whoever wants to look at it, and the good values are
+    // written back at once, so that the next launch finds them. An older set-aside file is kept
+    // too: the new one takes the first free name.
+    std::string aside = path_ + ".bad";
+    for (int k = 1; k < 10000 && fs::exists(aside, ec); ++k)
+        aside = path_ + ".bad" + std::to_string(k);
+    fs::rename(path_, aside, ec);
     // A file that stays where it is is not written over: this run keeps its changes in memory.
     saveOff_ = static_cast<bool>(ec);
-    loadProblem_ = "preferences file " + path_ + " " + problem +
-                   (ec ? "; could not set it aside as " + bad + " (" + ec.message() +
+    const std::string kept =
+        std::to_string(values_.size()) + " good value" + (values_.size() == 1 ? "" : "s") + " kept";
+    loadProblem_ = "preferences file " + path_ + " " + problem + "; " + kept +
+                   (ec ? "; could not set it aside as " + aside + " (" + ec.message() +
                              "), so nothing will be saved this time"
-                       : "; set aside as " + bad) +
-                   ", starting with no saved preferences";
+                       : ", the original set aside as " + aside);
     std::cerr << "blastgrid: " << loadProblem_ << '\n';
-    values_.clear();
+    save();
 }
+
+namespace {
+
+void syncFolder(const fs::path& dir) {
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+} // namespace
 
 void Prefs::save() const {
     if (path_.empty() || saveOff_) return;
@@ -122,6 +162,8 @@ void Prefs::save() const {
         fs::rename(tmp, path_, ec);
         ok = !ec;
     }
+    // The rename lives in the folder: without this a power cut can still bring the old file back.
+    if (ok) syncFolder(dir.empty() ? fs::path(".") : dir);
     if (!ok) {
         std::cerr << "blastgrid: could not save preferences to " << path_ << ": "
                   << (ec ? ec.message() : std::strerror(errno)) << '\n';

@@ -1,7 +1,10 @@
 #pragma once
 // The integer preference store: `Key=value` lines in a small text file. Every write reaches the
-// disk atomically (temporary file, flush, rename). A file that cannot be read is set aside as
-// NAME.bad and the store starts empty, saying so once on stderr.
+// disk atomically (temporary file, flush, rename, the folder synced). A file with bad lines, or
+// larger than any the game writes, keeps its good values: the original is set aside whole as
+// NAME.bad and the good values are written back, saying so once on stderr. A file that cannot be
+// opened at all (or a folder in its place) is left alone and nothing is saved over it that run.
+// What the values mean, and their ranges, is the game's business.
 #include <functional>
 #include <map>
 #include <string>
@@ -19,7 +22,7 @@ class Prefs {
     const std::map<std::string, int>& values() const { return values_; }
     // Told of every write (the trace's "pref" events).
     std::function<void(const std::string&, int)> onWrite;
-    // The text of the note on stderr, when the file had to be set aside ("" otherwise).
+    // The text of the note on stderr, when the file was damaged or unreadable ("" otherwise).
     const std::string& loadProblem() const { return loadProblem_; }
 
   private:
@@ -28,7 +31,7 @@ class Prefs {
     std::string path_;
     std::map<std::string, int> values_;
     std::string loadProblem_;
-    bool saveOff_ = false; // an unreadable file could not be moved aside
+    bool saveOff_ = false; // the file on disk must not be written over this run
 };
 
 // The folder for the store on this machine (the user's data folder), made if missing.

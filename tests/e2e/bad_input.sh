@@ -29,11 +29,26 @@ cp -r "$SRC/content" "$WORK/content"
 rm -f "$WORK/content/Prefabs/Door.json" # a new file, never one linked to the source tree
 echo '{ "tag": ' > "$WORK/content/Prefabs/Door.json"
 expect_exit 1 'Prefabs/Door.*Door.json' "$BIN" --headless --frames 2 --warp 1:1 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
-# A preference file that cannot be read is set aside, never overwritten in place.
+# A preference file with a bad line keeps its good ones; the original is set aside whole.
 printf 'Area=3\nLevel=banana\n' > "$WORK/prefs.txt"
 "$BIN" --headless --frames 2 --prefs "$WORK/prefs.txt" 2>"$WORK/err" >/dev/null
-grep -q 'set aside' "$WORK/err" || fail "no message for the corrupt preference file"
-[ -f "$WORK/prefs.txt.bad" ] || fail "the corrupt file was not kept as prefs.txt.bad"
+grep -q 'set aside' "$WORK/err" || fail "no message for the damaged preference file"
+[ -f "$WORK/prefs.txt.bad" ] || fail "the damaged file was not kept as prefs.txt.bad"
 grep -q 'Level=banana' "$WORK/prefs.txt.bad" || fail "the .bad file lost the original content"
-grep -q '^Area=1$' "$WORK/prefs.txt" || fail "the fresh store did not start from the first-launch defaults"
+grep -q '^Area=3$' "$WORK/prefs.txt" || fail "the good line was not kept: $(cat "$WORK/prefs.txt")"
+grep -q '^Level=1$' "$WORK/prefs.txt" || fail "the lost level did not come back as 1"
+# Saved values that no level has still let the game start, each put right with a line.
+printf 'Area=99\nLevel=9\nBomb=100000\nFlame=-1\nJoystickSize=10\n' > "$WORK/range.txt"
+"$BIN" --headless --scene GameScene --frames 30 --prefs "$WORK/range.txt" 2>"$WORK/err" >/dev/null ||
+    fail "the game did not start from out-of-range values: $(cat "$WORK/err")"
+grep -q 'saved Area=99 is outside 1 to 6; using 1' "$WORK/err" || fail "no line for Area=99: $(cat "$WORK/err")"
+[ "$(grep -c '^blastgrid: saved' "$WORK/err")" = 4 ] || fail "not one line for each bad value: $(cat "$WORK/err")"
+grep -q '^Bomb=1$' "$WORK/range.txt" || fail "the bomb count was not put right"
+expect_exit 2 '\-\-prefs needs a path' "$BIN" --headless --frames 1 --prefs ""
+# A script's error quotes only the start of a long line; a wait past a day is refused.
+{ printf 'frames 1\njump '; head -c 10000000 /dev/zero | tr '\0' x; echo; } > "$WORK/long.txt"
+expect_exit 2 'line 2: jump xxx' "$BIN" --headless --script "$WORK/long.txt" --prefs "$WORK/p.txt"
+[ "$(wc -c < "$WORK/err")" -lt 400 ] || fail "the error for a long line is $(wc -c < "$WORK/err") bytes"
+printf 'wait 1e308\n' > "$WORK/forever.txt"
+expect_exit 2 'at most 86400' "$BIN" --headless --script "$WORK/forever.txt" --prefs "$WORK/p.txt"
 echo ok

@@ -1,7 +1,12 @@
 // The Settings record, the capability record and the saved preferences.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include "game/powerups/powerups_manager.h"
+#include "game/record/settings.h"
+#include "platform/store/prefs.h"
 #include "support/game_world.h"
 
 namespace {
@@ -58,6 +63,73 @@ TEST(Record, SavedProgressIsAnyOfAreaLevelOrFlameMoved) {
         EXPECT_EQ(game::hasSavedProgress(p), c.progress) << c.area << c.level << c.flame << c.bomb;
     }
 }
+
+using Stored = std::map<std::string, int>;
+
+struct StoredCase {
+    const char* what;
+    Stored stored, after;
+};
+
+class StoredValues : public ::testing::TestWithParam<StoredCase> {};
+
+// A saved value outside what the game can play is its first launch's value again, with one
+// line on stderr for each, so that no file can stop the game from starting.
+TEST_P(StoredValues, AreReadWithinTheirRanges) {
+    const StoredCase& c = GetParam();
+    eng::Prefs prefs;
+    for (const auto& [k, v] : c.stored) prefs.setInt(k, v);
+    ::testing::internal::CaptureStderr();
+    game::repairStoredValues(prefs);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(prefs.values(), c.after) << c.what;
+    size_t replaced = 0;
+    for (const auto& [k, v] : c.after) replaced += !c.stored.count(k) || c.stored.at(k) != v;
+    EXPECT_EQ(static_cast<size_t>(std::count(err.begin(), err.end(), '\n')), replaced)
+        << c.what << ": " << err;
+}
+
+const Stored kGood = {{"Area", 4},          {"Level", 8},        {"Bomb", 3},
+                      {"Flame", 2},         {"IsSoundOn", 0},    {"IsJoystick", 1},
+                      {"JoystickSize", 15}, {"HighScores", 8000}};
+
+Stored with(Stored s, const std::string& key, int value) {
+    s[key] = value;
+    return s;
+}
+
+Stored without(Stored s, const std::string& key) {
+    s.erase(key);
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Record, StoredValues,
+    ::testing::Values(
+        StoredCase{"all in range", kGood, kGood},
+        StoredCase{"an area past the last", with(kGood, "Area", 99), with(kGood, "Area", 1)},
+        StoredCase{"a negative area", with(kGood, "Area", -1), with(kGood, "Area", 1)},
+        StoredCase{"a ninth level", with(kGood, "Level", 9), with(kGood, "Level", 1)},
+        StoredCase{"no bomb at all", without(kGood, "Bomb"), with(kGood, "Bomb", 1)},
+        StoredCase{"a negative bomb count", with(kGood, "Bomb", -2), with(kGood, "Bomb", 1)},
+        StoredCase{"a bomb count past the cap", with(kGood, "Bomb", 100000),
+                   with(kGood, "Bomb", 1)},
+        StoredCase{"a negative flame", with(kGood, "Flame", -1), with(kGood, "Flame", 0)},
+        StoredCase{"a flame past the cap", with(kGood, "Flame", 500), with(kGood, "Flame", 0)},
+        StoredCase{"a negative high score", with(kGood, "HighScores", -5),
+                   with(kGood, "HighScores", 0)},
+        StoredCase{"flags other than 0 and 1", with(with(kGood, "IsSoundOn", 2), "IsJoystick", -1),
+                   with(with(kGood, "IsSoundOn", 1), "IsJoystick", 0)},
+        StoredCase{"a joystick size the slider cannot give", with(kGood, "JoystickSize", 4),
+                   with(kGood, "JoystickSize", 10)},
+        StoredCase{"a level and a joystick size gone",
+                   without(without(kGood, "Level"), "JoystickSize"),
+                   with(with(kGood, "Level", 1), "JoystickSize", 10)},
+        // A first launch is the title's to fill; only what is there is looked at.
+        StoredCase{"a first launch", {}, {}},
+        StoredCase{"a first launch with a bad high score",
+                   {{"HighScores", -3}, {"Bomb", 2}},
+                   {{"HighScores", 0}, {"Bomb", 2}}}));
 
 TEST(Record, TheFirstPlaySceneLoadsAreaLevelBombAndFlameFromTheStore) {
     GameWorld g;

@@ -3,9 +3,12 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 
 #include "platform/store/prefs.h"
+
+#include <unistd.h>
 
 namespace fs = std::filesystem;
 
@@ -87,30 +90,91 @@ TEST_F(PrefsFile, WritesAreReported) {
     EXPECT_EQ(told, (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 2}}));
 }
 
-class CorruptPrefs : public PrefsFile, public ::testing::WithParamInterface<const char*> {};
+struct DamagedCase {
+    const char* what;
+    std::string text;
+    std::map<std::string, int> kept;
+};
 
-TEST_P(CorruptPrefs, AnUnreadableFileIsSetAsideAndTheStoreStartsEmpty) {
-    const std::string text = GetParam();
-    writeFile(file, text);
+class DamagedPrefs : public PrefsFile, public ::testing::WithParamInterface<DamagedCase> {};
+
+// A damaged file costs only its bad lines: the good values are kept and written back at once,
+// the original is set aside whole, and stderr hears of it once.
+TEST_P(DamagedPrefs, KeepTheirGoodLinesAndTheOriginalIsSetAsideWhole) {
+    const DamagedCase& c = GetParam();
+    writeFile(file, c.text);
     ::testing::internal::CaptureStderr();
     eng::Prefs p(file.string());
     const std::string err = ::testing::internal::GetCapturedStderr();
-    EXPECT_TRUE(p.values().empty());
-    EXPECT_EQ(p.getInt("Area"), 0);
-    EXPECT_EQ(readFile(file.string() + ".bad"), text); // kept as it was
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(p.values(), c.kept) << c.what;
+    EXPECT_EQ(readFile(file.string() + ".bad"), c.text) << c.what;
+    std::string rewritten;
+    for (const auto& [k, v] : c.kept) rewritten += k + "=" + std::to_string(v) + "\n";
+    EXPECT_EQ(readFile(file), rewritten) << c.what;
     EXPECT_NE(p.loadProblem().find("prefs.txt.bad"), std::string::npos) << p.loadProblem();
-    EXPECT_NE(err.find(p.loadProblem()), std::string::npos) << err; // said once on stderr
-    // The next write starts a fresh file and leaves the set-aside one alone.
-    p.setInt("Area", 2);
-    EXPECT_EQ(readFile(file), "Area=2\n");
-    EXPECT_EQ(readFile(file.string() + ".bad"), text);
+    EXPECT_EQ(err, "blastgrid: " + p.loadProblem() + "\n");
+    // Read again, the mended file is whole and says nothing.
+    eng::Prefs again(file.string());
+    EXPECT_TRUE(again.loadProblem().empty()) << again.loadProblem();
+    EXPECT_EQ(again.values(), c.kept);
 }
 
-INSTANTIATE_TEST_SUITE_P(Prefs, CorruptPrefs,
-                         ::testing::Values("Area=3\nLevel\n", "Area=three\n", "=5\n", "Area=5x\n",
-                                           "Area=99999999999\n", "Area = 3\n", "Area=\n",
-                                           "\x01\x02\x03garbage"));
+std::string padded(size_t bytes) {
+    std::string s = "Area=3\nLevel=2\n";
+    while (s.size() < bytes) s += "Pad=0\n";
+    return s;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Prefs, DamagedPrefs,
+    ::testing::Values(
+        DamagedCase{
+            "a truncated last line", "Area=3\nLevel=5\nHighSc", {{"Area", 3}, {"Level", 5}}},
+        DamagedCase{"a value cut short", "Area=3\nLevel\n", {{"Area", 3}}},
+        DamagedCase{"junk between good lines",
+                    "Area=3\nLevel=banana\n\x01\x02garbage\nBomb=2\n",
+                    {{"Area", 3}, {"Bomb", 2}}},
+        DamagedCase{"junk alone", "\x01\x02\x03garbage", {}},
+        DamagedCase{"a word for a number", "Area=three\n", {}}, DamagedCase{"no key", "=5\n", {}},
+        DamagedCase{"a number with a tail", "Area=5x\nFlame=1\n", {{"Flame", 1}}},
+        DamagedCase{"a number past an int", "Area=99999999999\n", {}},
+        DamagedCase{"spaces round the sign", "Area = 3\n", {}},
+        DamagedCase{"no value", "Area=\n", {}},
+        // Only the first 64 KiB are read, and of those only whole lines.
+        DamagedCase{
+            "a file far too big", padded(200 * 1024), {{"Area", 3}, {"Level", 2}, {"Pad", 0}}}));
+
+// A file the game cannot look into stays where it is and nothing is written over it, so that
+// mending the cause (permissions, a folder moved away) brings the player's values back.
+TEST_F(PrefsFile, AFolderInThePlaceOfTheFileIsLeftAloneAndNothingIsSavedOverIt) {
+    fs::create_directories(file / "inside");
+    ::testing::internal::CaptureStderr();
+    eng::Prefs p(file.string());
+    p.setInt("Area", 2);
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(p.getInt("Area"), 2); // this run goes on in memory
+    EXPECT_NE(p.loadProblem().find("is not a file"), std::string::npos) << p.loadProblem();
+    EXPECT_NE(err.find("left as it is"), std::string::npos) << err;
+    EXPECT_TRUE(fs::is_directory(file / "inside"));
+    EXPECT_EQ(folder(), (std::vector<std::string>{"prefs.txt"}));
+}
+
+TEST_F(PrefsFile, AnUnreadableFileIsLeftInPlaceAndReadOnceItsPermissionsAreMended) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads any file whatever its permissions";
+    writeFile(file, "Area=4\n");
+    fs::permissions(file, fs::perms::none);
+    ::testing::internal::CaptureStderr();
+    {
+        eng::Prefs p(file.string());
+        p.setInt("Area", 1);
+        EXPECT_NE(p.loadProblem().find("cannot be opened"), std::string::npos) << p.loadProblem();
+    }
+    ::testing::internal::GetCapturedStderr();
+    fs::permissions(file, fs::perms::owner_read | fs::perms::owner_write);
+    eng::Prefs mended(file.string());
+    EXPECT_TRUE(mended.loadProblem().empty()) << mended.loadProblem();
+    EXPECT_EQ(mended.getInt("Area"), 4);
+}
 
 TEST_F(PrefsFile, ASecondBadFileDoesNotOverwriteTheFirstSetAside) {
     writeFile(file, "first broken\n");

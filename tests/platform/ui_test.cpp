@@ -267,3 +267,45 @@ TEST_F(Controls, AScriptHoldsTheJoystickAtADirectionOfAtMostOne) {
 }
 
 } // namespace
+
+TEST_F(Controls, AHigherOrderedRootTakesTheTouchWhateverWasMadeLater) {
+    GameObject& cover = button("Cover", {500, 500});
+    cover.ui->order = 100;
+    button("Under", {500, 500}); // made later, in the same place
+    eng::layoutUi(world);
+    finger(0, PointerPhase::Down, {500, 500});
+    finger(0, PointerPhase::Up, {500, 500});
+    EXPECT_EQ(log, (Log{"CoverDown", "CoverUp", "CoverClick"}));
+    std::vector<GameObject*> order;
+    eng::uiRootsInDrawOrder(world, order);
+    EXPECT_EQ(order.back(), &cover);
+}
+
+TEST_F(Controls, WhatCoversTheScreenTakesEveryTouchAndKeyUntilItIsLifted) {
+    button("Under", {200, 200}, {"Enter"});
+    GameObject& sheet = button("Sheet", {900, 500}, {"Escape"});
+    eng::layoutUi(world);
+    world.input().setModal(sheet.handle());
+    finger(0, PointerPhase::Down, {200, 200});
+    finger(0, PointerPhase::Up, {200, 200});
+    world.input().keyDown("Enter");
+    world.input().keyUp("Enter");
+    world.input().keyDown("Escape");
+    world.input().keyUp("Escape");
+    EXPECT_EQ(log, (Log{"SheetDown", "SheetUp", "SheetClick"}));
+    world.input().setModal({});
+    log.clear();
+    finger(0, PointerPhase::Down, {200, 200});
+    finger(0, PointerPhase::Up, {200, 200});
+    EXPECT_EQ(log, (Log{"UnderDown", "UnderUp", "UnderClick"}));
+}
+
+TEST_F(Controls, AKeyPressedBetweenFramesIsSeenByTheNextFrameOnly) {
+    world.frame(kFrame);
+    world.input().keyDown("I"); // as a script presses it
+    EXPECT_FALSE(world.input().keyPressedThisFrame("I")) << "not before its frame";
+    world.frame(kFrame);
+    EXPECT_TRUE(world.input().keyPressedThisFrame("I"));
+    world.frame(kFrame);
+    EXPECT_FALSE(world.input().keyPressedThisFrame("I"));
+}
