@@ -147,3 +147,15 @@ test('an unreadable stored entry is set aside and the game starts afresh', async
   assert.match(stored.prefs || '', /^Area=1$/m);
   assert.equal(text(await state(page), 'HighScores'), 'TOP 000000');
 });
+
+test('hiding the page opens the settings menu, which stops the game', async () => {
+  const page = await open('seed=42&warp=1:1');
+  await untilPlay(page);
+  assert.equal((await state(page)).timeScale, 1);
+  await page.evaluate(() => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    document.dispatchEvent(new Event('visibilitychange'));
+  });
+  await advance(page, 2);
+  assert.equal((await state(page)).timeScale, 0);
+});
