@@ -67,6 +67,15 @@ void UI::update() {
     if (duplicate_) return;
     updateHud();
     pauseKeys();
+    hideTouchControlsForPad();
+}
+
+// While a game controller plays, the touch controls would only cover the arena: they go out of
+// sight (still working) and come back at the next touch.
+void UI::hideTouchControlsForPad() {
+    const bool hidden = world().input().padInUse();
+    for (const eng::Handle* h : {&ControlPad, &Joystick, &BombButton, &DetonatorButton})
+        if (eng::GameObject* o = h->get(); o && o->ui) o->ui->hidden = hidden;
 }
 
 void UI::updateHud() {
@@ -89,8 +98,9 @@ void UI::updateHud() {
     }
 }
 
-// On a desktop Escape or P opens and closes the menu. A game that loses the screen (another
-// window, a call, an advert) during live play pauses itself, so it never costs a life.
+// On a desktop Escape or P (or a game controller's Start) opens and closes the menu. A game that
+// loses the screen (another window, a call, an advert) during live play pauses itself, so it never
+// costs a life.
 void UI::pauseKeys() {
     eng::Input& in = world().input();
     if (in.focused()) pausedForFocus_ = false;
@@ -101,7 +111,8 @@ void UI::pauseKeys() {
         return;
     }
     if (!in.reaches(object())) return;
-    if (in.keyPressedThisFrame("Escape") || in.keyPressedThisFrame("P")) {
+    if (in.keyPressedThisFrame("Escape") || in.keyPressedThisFrame("P") ||
+        in.keyPressedThisFrame("PadStart")) {
         if (menuOpen(SettingMenu))
             closeSettingMenu();
         else

@@ -73,6 +73,7 @@ void UI::fields(eng::FieldVisitor& f) {
     f("ScoreText", ScoreText)("LevelTimeText", LevelTimeText)("LivesText", LivesText);
     f("BombLevelText", BombLevelText)("FrameLevelText", FrameLevelText);
     f("SettingMenu", SettingMenu)("DetonatorButton", DetonatorButton)("BombIcon", BombIcon);
+    f("BombButton", BombButton);
     f("BombIconNoDetonator", BombIconNoDetonator)("BombIconDetonator", BombIconDetonator);
 }
 

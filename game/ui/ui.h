@@ -60,7 +60,7 @@ class UI : public eng::Behaviour {
     eng::Handle ControlPad, Joystick;
     eng::Handle JoystickToggle, ControlPadToggle;
     eng::Handle ScoreText, LevelTimeText, LivesText, BombLevelText, FrameLevelText;
-    eng::Handle SettingMenu, DetonatorButton, BombIcon;
+    eng::Handle SettingMenu, DetonatorButton, BombIcon, BombButton;
     eng::SpriteRef BombIconNoDetonator, BombIconDetonator;
 
     bool isPressUp = false;
@@ -79,6 +79,7 @@ class UI : public eng::Behaviour {
     void startHud();
     void updateHud();
     void pauseKeys();
+    void hideTouchControlsForPad();
     bool duplicate_ = false;
     bool pausedForFocus_ = false; // the menu opened itself when the game lost the screen
 };

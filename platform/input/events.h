@@ -27,6 +27,7 @@ struct InputEvent {
     PointerEvent pointer;
     KeyEvent key;
     bool focused = true;
+    bool fromPad = false; // a key event made by a game controller
 };
 
 } // namespace eng

@@ -233,9 +233,11 @@ void Input::setJoystick(float x, float y) {
 void Input::dispatch(const InputEvent& e) {
     switch (e.kind) {
     case InputEvent::Kind::Pointer:
+        if (e.pointer.phase == PointerPhase::Down) padInUse_ = false;
         pointer(e.pointer.finger, e.pointer.phase, mapping_.toCanvas(e.pointer.window));
         break;
     case InputEvent::Kind::Key:
+        if (e.fromPad) padInUse_ = true;
         if (e.key.repeat) return;
         if (e.key.down)
             keyDown(e.key.key);

@@ -50,6 +50,9 @@ class Input {
     bool focused() const { return focused_; }
     void setFocused(bool focused) { focused_ = focused; }
 
+    // A game controller is being played: from its last key until the next finger down.
+    bool padInUse() const { return padInUse_; }
+
     bool keyHeld(const std::string& key) const;
     // A key went down for this frame: during it, or between the last frame and this one (as a
     // script presses keys). Each press is seen by exactly one frame.
@@ -74,6 +77,7 @@ class Input {
     std::vector<std::string> held_;
     Handle modal_;
     bool focused_ = true;
+    bool padInUse_ = false;
     struct Press {
         std::string key;
         uint64_t frame; // the frame that sees it

@@ -193,6 +193,7 @@ class Painter {
 
 void paintUi(World& world, GameObject& o, Painter& p) {
     if (!o.activeInHierarchy() || o.destroyed()) return;
+    if (o.ui && o.ui->hidden) return;
     if (o.ui) {
         UiElement& u = *o.ui;
         if (u.image) {

@@ -88,6 +88,9 @@ struct UiElement {
     std::optional<UiOutline> outline;
     std::optional<UiJoystick> joystick;
 
+    // Not drawn, with its children, yet laid out and still taking touches and keys.
+    bool hidden = false;
+
     RectF rect; // canvas rectangle after layout (x, y of the lower-left corner)
     Vec2 worldScale{1, 1};
 };

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "platform/input/gamepad.h"
 #include "platform/render/framebuffer.h"
 #include "platform/render/png.h"
 #include "platform/render/raster.h"
@@ -135,6 +136,9 @@ class SdlBackend final : public Backend {
                                    SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) fail("cannot open a window");
+        // Without controller support the game still plays by touch, mouse and keys.
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+            std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
         // In software our own rasterizer draws straight into the window's surface, and only
         // the parts of the picture that changed are sent to the display; SDL's renderer would
         // scale every sprite again each frame.
@@ -189,6 +193,19 @@ class SdlBackend final : public Backend {
                 out.push_back(std::move(ev));
                 break;
             }
+            case SDL_CONTROLLERDEVICEADDED:
+                openPad(e.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                closePad(e.cdevice.which, out);
+                break;
+            case SDL_CONTROLLERBUTTONDOWN:
+            case SDL_CONTROLLERBUTTONUP:
+                padButton(e.cbutton, out);
+                break;
+            case SDL_CONTROLLERAXISMOTION:
+                padAxis(e.caxis, out);
+                break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP: {
                 if (e.button.which == SDL_TOUCH_MOUSEID) break; // already seen as a finger
@@ -224,6 +241,61 @@ class SdlBackend final : public Backend {
             ev.kind = InputEvent::Kind::Quit;
             out.push_back(ev);
         }
+    }
+
+    // One pad plays at a time: the first one plugged in (or found at the start).
+    void openPad(int deviceIndex) {
+        if (pad_ || !SDL_IsGameController(deviceIndex)) return;
+        pad_ = SDL_GameControllerOpen(deviceIndex);
+        if (!pad_) std::fprintf(stderr, "cannot open a game controller: %s\n", SDL_GetError());
+    }
+
+    void closePad(SDL_JoystickID id, std::vector<InputEvent>& out) {
+        if (!pad_ || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) != id) return;
+        SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
+        padKeys_.release(out);
+        stickX_ = stickY_ = 0;
+    }
+
+    bool isOurPad(SDL_JoystickID id) const {
+        return pad_ && SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad_)) == id;
+    }
+
+    void padButton(const SDL_ControllerButtonEvent& b, std::vector<InputEvent>& out) {
+        if (!isOurPad(b.which)) return;
+        const bool down = b.state == SDL_PRESSED;
+        using D = Gamepad::Direction;
+        switch (b.button) {
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return padKeys_.dpad(D::Up, down, out);
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return padKeys_.dpad(D::Down, down, out);
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return padKeys_.dpad(D::Left, down, out);
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return padKeys_.dpad(D::Right, down, out);
+        case SDL_CONTROLLER_BUTTON_A:
+            return Gamepad::button("PadA", down, out);
+        case SDL_CONTROLLER_BUTTON_B:
+            return Gamepad::button("PadB", down, out);
+        case SDL_CONTROLLER_BUTTON_START:
+            return Gamepad::button("PadStart", down, out);
+        default:
+            return;
+        }
+    }
+
+    void padAxis(const SDL_ControllerAxisEvent& a, std::vector<InputEvent>& out) {
+        if (!isOurPad(a.which)) return;
+        const float value = std::max(-1.0f, a.value / 32767.0f);
+        if (a.axis == SDL_CONTROLLER_AXIS_LEFTX)
+            stickX_ = value;
+        else if (a.axis == SDL_CONTROLLER_AXIS_LEFTY)
+            stickY_ = value;
+        else
+            return;
+        padKeys_.stick(stickX_, stickY_, out);
     }
 
     static bool isFullscreenKey(const SDL_Keysym& key) {
@@ -327,6 +399,8 @@ class SdlBackend final : public Backend {
 
     void shutdown() {
         audio_.reset();
+        if (pad_) SDL_GameControllerClose(pad_);
+        pad_ = nullptr;
         for (auto& [id, t] : textures_) SDL_DestroyTexture(t.texture);
         textures_.clear();
         if (white_) SDL_DestroyTexture(white_);
@@ -599,6 +673,9 @@ class SdlBackend final : public Backend {
     std::unordered_map<uint32_t, Texture> textures_;
     std::map<SDL_FingerID, int> fingers_;
     Uint32 mouseButtons_ = 0;
+    SDL_GameController* pad_ = nullptr;
+    Gamepad padKeys_;
+    float stickX_ = 0, stickY_ = 0;
     long long frameCount_ = 0;
     Clock::time_point start_, nextFrame_, lastWait_;
 };

@@ -213,6 +213,49 @@ TEST(Controls, InTheJoystickLayoutAKeyWalksThePlayerUnlessTheJoystickIsHeld) {
     EXPECT_FALSE(p.ui().isPressRight);
 }
 
+TEST(Controls, AGameControllerPlaysAndHidesTheTouchControlsUntilTheNextTouch) {
+    const auto padKey = [](const std::string& key, bool down) {
+        eng::InputEvent e;
+        e.kind = eng::InputEvent::Kind::Key;
+        e.key = {key, down, false};
+        e.fromPad = true;
+        return e;
+    };
+    const char* const touchControls[] = {"ControlPad", "BombButton", "DetonatorButton"};
+    for (int joystick : {0, 1}) {
+        Play p({{"IsJoystick", joystick}});
+        game::PowerUpsManager::control->hasBombDetonator = true;
+        p.setStarted(true);
+        eng::Input& in = p.world->input();
+        in.dispatch(padKey("PadRight", true));
+        p.step();
+        EXPECT_TRUE(p.ui().isPressRight) << "joystick " << joystick;
+        for (const char* name : touchControls) EXPECT_TRUE(p.object(name).ui->hidden) << name;
+        EXPECT_TRUE(p.object("Joystick").ui->hidden);
+        in.dispatch(padKey("PadRight", false));
+        in.dispatch(padKey("PadA", true));
+        p.step();
+        EXPECT_FALSE(p.ui().isPressRight);
+        EXPECT_TRUE(p.ui().isPressBombButton) << "A lays a bomb";
+        in.dispatch(padKey("PadA", false));
+        in.dispatch(padKey("PadB", true));
+        EXPECT_TRUE(p.ui().isPressDetonatorButton) << "B fires the detonator";
+        in.dispatch(padKey("PadB", false));
+
+        in.dispatch(padKey("PadStart", true));
+        p.step();
+        EXPECT_TRUE(p.object("SettingMenu").activeSelf()) << "Start opens the menu";
+        EXPECT_EQ(p.world->timeScale(), 0);
+
+        eng::InputEvent touch;
+        touch.kind = eng::InputEvent::Kind::Pointer;
+        touch.pointer = {0, eng::PointerPhase::Down, {5, 5}};
+        in.dispatch(touch);
+        p.step();
+        for (const char* name : touchControls) EXPECT_FALSE(p.object(name).ui->hidden) << name;
+    }
+}
+
 TEST(Controls, OneFingerHoldsADirectionWhileAnotherPressesBomb) {
     using eng::PointerPhase;
     // The pad: right held by one finger, bomb by another.
