@@ -18,12 +18,6 @@ std::string keyForButton(const std::string& b) {
     return "";
 }
 
-std::string excerpt(const std::string& text) {
-    constexpr size_t kShown = 80;
-    if (text.size() <= kShown) return text;
-    return text.substr(0, kShown) + "...";
-}
-
 namespace {
 
 bool number(const std::string& s, double& out) {
