@@ -10,32 +10,11 @@
 #include "game/enemies/enemies.h"
 #include "game/flow/game_manager.h"
 #include "platform/physics/physics.h"
-#include "support/game_world.h"
+#include "support/live_scene.h"
 
 namespace {
 
-struct LiveScene : testing_support::GameWorld {
-    std::vector<eng::Vec3> cells; // free cells for the bombs
-
-    LiveScene() : GameWorld(5) {
-        game::writeFirstLaunchDefaults(prefs);
-        prefs.setInt("Flame", 3); // arms of four cells
-        play(6, 8);
-        game::Settings::control->isGameStart = true; // straight to live play
-        cells = game::GameManager::control->AllPositionsList;
-    }
-
-    void blast(eng::Vec3 c) {
-        eng::GameObject& b =
-            world->spawn("Prefabs/BombNew", {std::round(c.x), std::round(c.y), -1});
-        world->runPendingStarts();
-        if (auto* bomb = b.get<game::NewBomb>()) bomb->Explode();
-    }
-    void layBombs() {
-        for (int i = 0; i < 10 && i < static_cast<int>(cells.size()); ++i)
-            blast(cells[static_cast<size_t>(i * 7 % cells.size())]);
-    }
-};
+using testing_support::LiveScene;
 
 // The roster kept whole: a defeated enemy comes back on a free cell once it has gone. The player
 // is out of the flames' reach, so that the level is never lost.

@@ -12,7 +12,7 @@
 #include "game/enemies/ghost_white.h"
 #include "game/flow/game_manager.h"
 #include "platform/physics/physics.h"
-#include "support/game_world.h"
+#include "support/live_scene.h"
 
 namespace {
 
@@ -24,8 +24,7 @@ struct GhostClock : game::EnemyGhostWhite {
     static constexpr auto countdown = &GhostClock::transportTime;
 };
 
-struct RosterScene : testing_support::GameWorld {
-    std::vector<eng::Vec3> cells; // free cells for the bombs and the extra kinds
+struct RosterScene : testing_support::LiveScene {
     struct Special {
         std::string kind;
         eng::Handle at;
@@ -33,12 +32,7 @@ struct RosterScene : testing_support::GameWorld {
     std::vector<Special> specials; // kept whole: one that the flames take comes back
     size_t nextCell = 0;
 
-    RosterScene() : GameWorld(5) {
-        game::writeFirstLaunchDefaults(prefs);
-        prefs.setInt("Flame", 3); // arms of four cells
-        play(6, 8);
-        game::Settings::control->isGameStart = true; // straight to live play
-        cells = game::GameManager::control->AllPositionsList;
+    RosterScene() {
         // The player out of the flames' reach, so the level is never lost.
         for (eng::Collider& c : world->find("Player")->colliders) c.enabled = false;
         // Every special kind beside the level's own frogs, far enough from the player for the
@@ -74,15 +68,6 @@ struct RosterScene : testing_support::GameWorld {
                 float& t = ghost->*GhostClock::countdown;
                 if (t > 0) t = 0;
             }
-        }
-    }
-    void layBombs() {
-        for (int i = 0; i < 10 && i < static_cast<int>(cells.size()); ++i) {
-            const eng::Vec3 c = cells[static_cast<size_t>(i * 7 % cells.size())];
-            eng::GameObject& b =
-                world->spawn("Prefabs/BombNew", {std::round(c.x), std::round(c.y), -1});
-            world->runPendingStarts();
-            if (auto* bomb = b.get<game::NewBomb>()) bomb->Explode();
         }
     }
     int acting() {

@@ -81,6 +81,10 @@ eng::GameObject* SoundManager::source(const std::string& sound) const {
     return (this->*(it->second)).get();
 }
 
+void playSound(const std::string& sound) {
+    if (SoundManager* bank = SoundManager::control) bank->PlaySound(sound);
+}
+
 void SoundManager::PlaySound(const std::string& sound) {
     if (eng::GameObject* s = source(sound)) world().audio().play(*s);
 }

@@ -30,4 +30,8 @@ class SoundManager : public eng::Behaviour {
     bool isOwnChild(const eng::GameObject& o) const;
 };
 
+// Plays the bank's sound of that name; nothing where the scene has no bank (the small worlds of
+// tests and tools).
+void playSound(const std::string& sound);
+
 } // namespace game

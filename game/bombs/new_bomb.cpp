@@ -16,11 +16,6 @@ bool bonusStage() {
     return Settings::control && Settings::control->isRunningBonusStage;
 }
 
-void playSound(const char* name) {
-    // Small worlds (tests, tools) may run without the sound bank.
-    if (SoundManager::control) SoundManager::control->PlaySound(name);
-}
-
 // The first collider met on a cell carries exactly this tag.
 bool firstTagIs(eng::World& w, eng::Vec2 pos, const char* tag) {
     const auto hit = w.physics().lineFirst(pos, pos + eng::Vec2{0.1f, 0.1f});

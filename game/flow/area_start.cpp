@@ -48,10 +48,6 @@ std::string musicFor(const Settings& s) {
     }
 }
 
-void playSound(const std::string& name) {
-    if (SoundManager* bank = SoundManager::control) bank->PlaySound(name);
-}
-
 void setText(eng::GameObject* o, const std::string& text) {
     if (o && o->ui && o->ui->text) o->ui->text->text = text;
 }

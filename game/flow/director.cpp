@@ -22,10 +22,6 @@ constexpr float kBeforeGameOver = 1.0f;
 constexpr float kBaseSpeed = 0.085f; // the walking speed a death returns to
 constexpr int kContinueLives = 3;
 
-void playSound(const char* name) {
-    if (SoundManager* bank = SoundManager::control) bank->PlaySound(name);
-}
-
 } // namespace
 
 void GameManager::update() {

@@ -76,7 +76,7 @@ void GameManager::putBomb() {
     const bool bonusStage = Settings::control && Settings::control->isRunningBonusStage;
     const bool mayLay = who && who->canCreateBomb && powers.bombCurrentCount < powers.bombMax;
     if (!mayLay && !bonusStage) return;
-    if (SoundManager::control) SoundManager::control->PlaySound("PutBomb");
+    playSound("PutBomb");
     const eng::Vec3 at = p->position();
     world().spawn("Prefabs/BombNew", {roundToCell(at.x), roundToCell(at.y), -1});
 }

@@ -55,7 +55,8 @@ class GameManager : public eng::Behaviour {
     // saved progress and the next load, or the game-clear panel after the last level.
     void LevelComplete();
     void savePrefs();
-    // The play scene again, 1 s from now.
+    // An interstitial advert where there is an advert controller, and the play scene again
+    // 1 s from now.
     void loadLevel();
 
     // The area start sequence and the music (area_start.cpp).

@@ -25,10 +25,6 @@ constexpr float kAfterMessage = 1.0f;
 constexpr float kBeforeLoad = 1.0f;
 constexpr float kBonusEnd = 5.0f;
 
-void playSound(const char* name) {
-    if (SoundManager* bank = SoundManager::control) bank->PlaySound(name);
-}
-
 } // namespace
 
 Advance advanceFrom(int area, int level) {

@@ -146,8 +146,7 @@ void Player::putBomb() {
         world().log("Player: no bomb template to lay");
         return;
     }
-    // Small worlds (tests, tools) may run without the sound bank.
-    if (SoundManager::control) SoundManager::control->PlaySound("PutBomb");
+    playSound("PutBomb");
     const eng::Vec3 p = object().position();
     world().spawn(*bomb.value, {roundToCell(p.x), roundToCell(p.y), -1});
 }
