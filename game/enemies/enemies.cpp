@@ -26,11 +26,14 @@ eng::Vec2 stepOf(const std::string& direction) {
 }
 
 std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction) {
-    const eng::Vec2 step = stepOf(direction);
     std::string seen;
-    for (const eng::Hit& hit : world.physics().rayAll(cell + step, step, 0.01f))
-        if (hit.collider) seen += "," + hit.object->tag;
+    probeNext(world, cell, direction, seen);
     return seen;
+}
+
+void probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction, std::string& seen) {
+    const eng::Vec2 step = stepOf(direction);
+    world.physics().probe(cell + step, step, 0.01f, seen);
 }
 
 bool probeShows(const std::string& probe, const char* tag) {
@@ -96,9 +99,13 @@ void EnemyWalk::AIMoveNormal() {
 
 void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
     const bool follows = canFollowPlayer && distanceToPlayer() < followDistance;
-    std::vector<std::string> admitted;
+    // Kept from one decision to the next, so that a decision builds no new lists or texts.
+    std::vector<std::string>& admitted = admitted_;
+    admitted.clear();
+    admitted.reserve(std::size(kDirections));
     for (const Direction& d : kDirections) {
-        const std::string seen = Detect(d.word);
+        probeNext(world(), object().position().xy(), d.word, seen_); // Detect(d)
+        const std::string& seen = seen_;
         if (probeShows(seen, "Wall") || probeShows(seen, "Bomb") ||
             (probeShows(seen, "TileDestroyable") && !canGoThroughWall))
             continue;
@@ -163,31 +170,32 @@ std::string EnemyWalk::playerDirection(const std::vector<std::string>& allDirect
 
 std::string EnemyWalk::playerDirection(const std::vector<std::string>& allDirectionList,
                                        EnemyDraws& draws) {
-    std::vector<std::string> towards;
+    const char* towards[2]; // at most one horizontal and one vertical candidate
+    int count = 0;
     if (const eng::GameObject* player = kaldorTransform.get()) {
         const eng::Vec3 p = player->position(), e = object().position();
         // Strictly more than one unit away on an axis, or that axis offers nothing.
         if (p.x - e.x > 1)
-            towards.push_back("right");
+            towards[count++] = "right";
         else if (p.x - e.x < -1)
-            towards.push_back("left");
+            towards[count++] = "left";
         if (p.y - e.y > 1)
-            towards.push_back("up");
+            towards[count++] = "up";
         else if (p.y - e.y < -1)
-            towards.push_back("down");
+            towards[count++] = "down";
     }
-    auto admitted = [&](const std::string& w) {
+    auto admitted = [&](const char* w) {
         for (const std::string& a : allDirectionList)
             if (a == w) return true;
         return false;
     };
     // Above one half the horizontal candidate goes first, otherwise the vertical one.
     if (draws.value() > 0.5f) {
-        for (auto it = towards.begin(); it != towards.end(); ++it)
-            if (admitted(*it)) return *it;
+        for (int i = 0; i < count; ++i)
+            if (admitted(towards[i])) return towards[i];
     } else {
-        for (auto it = towards.rbegin(); it != towards.rend(); ++it)
-            if (admitted(*it)) return *it;
+        for (int i = count - 1; i >= 0; --i)
+            if (admitted(towards[i])) return towards[i];
     }
     return "";
 }

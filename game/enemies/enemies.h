@@ -22,6 +22,8 @@ namespace game {
 eng::Vec2 stepOf(const std::string& direction);
 // The tags of everything on the cell next to `cell` in that direction, each after a ",".
 std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction);
+// The same into `seen`, which a caller keeps so that probing builds no new text.
+void probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction, std::string& seen);
 // Whether a probe's text shows that tag.
 bool probeShows(const std::string& probe, const char* tag);
 // Whether two positions count as the same place: an enemy on `nextPos` stands on its cell.
@@ -111,6 +113,10 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
   private:
     EnemyDraws worldDraws();
     void showHeading(const std::string& direction);
+
+    // A decision's scratch, kept so that walking allocates nothing.
+    std::vector<std::string> admitted_;
+    std::string seen_;
 };
 
 class Enemies : public EnemyWalk {

@@ -88,9 +88,12 @@ void Player::move() {
 
 bool Player::Valid(eng::Vec2 direction) {
     const eng::Vec2 p = object().position().xy();
-    const std::vector<eng::Hit> hits = world().physics().rayAll(p + direction, direction, 0.01f);
+    // The hits and the text are kept from one step to the next, so that walking allocates nothing.
+    std::vector<eng::Hit>& hits = probeHits_;
+    world().physics().rayAll(p + direction, direction, 0.01f, hits);
     // Every tag the ray touches, each once, each after a ",".
-    std::string tags;
+    std::string& tags = probeTags_;
+    tags.clear();
     for (size_t i = 0; i < hits.size(); ++i) {
         const std::string& tag = hits[i].object->tag;
         bool seen = false;

@@ -5,6 +5,7 @@
 #include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
+#include "platform/physics/physics.h"
 
 namespace eng {
 struct Animator;
@@ -54,6 +55,10 @@ class Player : public eng::Behaviour {
     void bombRequest();
     void detonatorRequest();
     void followCamera();
+
+    // The neighbour probe's scratch, kept so that walking allocates nothing.
+    std::vector<eng::Hit> probeHits_;
+    std::string probeTags_;
 };
 
 } // namespace game

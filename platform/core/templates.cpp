@@ -556,6 +556,7 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent,
         o.animator = std::make_unique<Animator>();
         o.animator->definition = desc.animator;
         o.animator->enabled = desc.animatorEnabled;
+        noteAnimated(o);
     }
     o.colliders = desc.colliders;
     for (Collider& c : o.colliders) c.id = physics_->nextColliderId();

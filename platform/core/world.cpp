@@ -6,10 +6,10 @@
 
 #include "platform/ads/ads.h"
 #include "platform/audio/audio.h"
+#include "platform/audio/recording_device.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/core/templates.h"
-#include "platform/headless/headless_backend.h"
 #include "platform/input/input.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
@@ -91,7 +91,8 @@ GameObject& World::allocate(const std::string& name, bool early) {
 GameObject& World::create(const std::string& name, GameObject* parent) {
     GameObject& o = allocate(name, false);
     if (parent) o.setParent(parent);
-    physics_->watch(o); // colliders and a body may be given to it in code
+    physics_->watch(o); // colliders, a body and an animator may be given to it in code
+    noteAnimated(o);
     return o;
 }
 
@@ -215,13 +216,20 @@ void World::runRoutines() {
             std::rethrow_exception(error);
         }
     }
-    // Drop the finished ones (destroying their frames) in one sweep.
-    std::vector<std::unique_ptr<RoutineState>> keep;
-    keep.reserve(routines_.size());
+    // Drop the finished ones (destroying their frames) in one sweep, keeping the order of the rest.
     std::vector<std::unique_ptr<RoutineState>> finished;
-    for (auto& s : routines_) (s->done ? finished : keep).push_back(std::move(s));
-    routines_ = std::move(keep);
-    for (auto& s : finished) s->root.destroy();
+    finished.swap(finishedRoutines_);
+    size_t kept = 0;
+    for (size_t i = 0; i < routines_.size(); ++i) {
+        if (routines_[i]->done)
+            finished.push_back(std::move(routines_[i]));
+        else
+            routines_[kept++] = std::move(routines_[i]);
+    }
+    routines_.erase(routines_.begin() + static_cast<std::ptrdiff_t>(kept), routines_.end());
+    for (auto& r : finished) r->root.destroy();
+    finished.clear();
+    finishedRoutines_.swap(finished);
 }
 
 void World::schedule(GameObject& owner, const std::string& name, float delay,
@@ -232,11 +240,18 @@ void World::schedule(GameObject& owner, const std::string& name, float delay,
 void World::runScheduled() {
     // Due operations run in the order they were scheduled; new ones wait for the next pass.
     std::vector<Scheduled> due;
-    auto it = std::stable_partition(scheduled_.begin(), scheduled_.end(), [&](const Scheduled& s) {
-        return s.at > time_ + kTimeEpsilon && s.owner.get() != nullptr;
-    });
-    for (auto d = it; d != scheduled_.end(); ++d) due.push_back(std::move(*d));
-    scheduled_.erase(it, scheduled_.end());
+    due.swap(dueScheduled_);
+    size_t kept = 0;
+    for (size_t i = 0; i < scheduled_.size(); ++i) {
+        Scheduled& s = scheduled_[i];
+        if (s.at > time_ + kTimeEpsilon && s.owner.get() != nullptr) {
+            if (kept != i) scheduled_[kept] = std::move(s);
+            ++kept;
+        } else {
+            due.push_back(std::move(s));
+        }
+    }
+    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(kept), scheduled_.end());
     std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
         return a.at != b.at ? a.at < b.at : a.order < b.order;
     });
@@ -245,6 +260,8 @@ void World::runScheduled() {
         if (!owner || owner->destroyPending_) continue;
         s.op();
     }
+    due.clear();
+    dueScheduled_.swap(due);
 }
 
 // ---------------------------------------------------------------- operations
@@ -339,14 +356,17 @@ void World::destroyNow(GameObject& object) {
     ++s.generation;
     freeSlots_.push_back(object.handle().slot());
     --liveCount_;
+    ++freed_;
     s.object.reset();
 }
 
 void World::dropDeadHandles() {
     auto dead = [](const Handle& h) { return h.get() == nullptr; };
-    for (auto* list :
-         {&early_, &normal_, &actingEarly_, &actingNormal_, &pendingStart_, &pendingDestroy_})
+    for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    auto gone = [](const Member& m) { return m.handle.get() == nullptr; };
+    for (auto* list : {&actingEarly_, &actingNormal_, &animated_})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
 void World::runDestroys() {
@@ -440,18 +460,20 @@ void World::runSceneLoad() {
 void World::noteActing(GameObject& object) {
     auto& list = object.early_ ? actingEarly_ : actingNormal_;
     const uint64_t seq = object.sequence_;
-    auto before = [&](const Handle& h) {
-        const GameObject* o = h.get();
-        return o && o->sequence_ < seq;
-    };
+    auto before = [&](const Member& m) { return m.object->sequence_ < seq; };
     // New objects come last; an older one that gets its first behaviour late takes its place.
+    const Member me{&object, object.handle()};
     if (list.empty() || before(list.back())) {
-        list.push_back(object.handle());
+        list.push_back(me);
         return;
     }
     auto it = std::partition_point(list.begin(), list.end(), before);
-    if (it != list.end() && *it == object.handle()) return;
-    list.insert(it, object.handle());
+    if (it != list.end() && *it == me) return;
+    list.insert(it, me);
+}
+
+void World::noteAnimated(GameObject& object) {
+    animated_.push_back({&object, object.handle()});
 }
 
 void World::queueStart(GameObject& object) {
@@ -486,18 +508,23 @@ void World::runPendingStarts() {
 }
 
 template <typename F> void World::forEachLive(F&& f) {
-    // A snapshot: objects made during the pass are not visited in it.
+    // A snapshot: objects made during the pass are not visited in it. The lists hold only live
+    // objects when the pass begins; should a hook free some (a scene loaded at once), every
+    // object is looked up from then on.
+    const uint64_t freed = freed_;
     const size_t earlyCount = actingEarly_.size();
     const size_t normalCount = actingNormal_.size();
     for (size_t i = 0; i < earlyCount + normalCount; ++i) {
-        const Handle h = i < earlyCount ? actingEarly_[i] : actingNormal_[i - earlyCount];
-        GameObject* o = h.get();
-        if (!o || o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
+        const Member m = i < earlyCount ? actingEarly_[i] : actingNormal_[i - earlyCount];
+        if (freed_ != freed && m.handle.get() != m.object) continue;
+        GameObject* o = m.object;
+        if (o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->behaviours_.size(); ++k) {
             Behaviour& b = *o->behaviours_[k];
             if (!b.isEnabled() || !b.started_) continue;
             f(b);
-            if (!h.get() || o->destroyPending_ || !o->activeInHierarchy()) break;
+            if (freed_ != freed && !m.handle.get()) break;
+            if (o->destroyPending_ || !o->activeInHierarchy()) break;
         }
     }
 }
@@ -533,10 +560,12 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     runPendingStarts();
     forEachLive([](Behaviour& b) { b.update(); });
 
-    forEachObject([&](GameObject& o) {
+    // Each animator moves only its own sprite, so the order of this pass does not matter.
+    for (const Member& m : animated_) {
+        GameObject& o = *m.object;
         if (o.animator && o.sprite && o.animator->enabled && o.activeInHierarchy())
             o.animator->advance(delta_, *o.sprite);
-    });
+    }
 
     runRoutines();
     runScheduled();

@@ -41,6 +41,8 @@ struct RoutineState {
     double wakeAt = 0;
     bool done = false;
     World* world = nullptr;
+    static void* operator new(std::size_t size) { return takeRoutineMemory(size); }
+    static void operator delete(void* p, std::size_t size) noexcept { giveRoutineMemory(p, size); }
 };
 
 // A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
@@ -158,20 +160,26 @@ class World {
     void log(const std::string& text); // a debug line: stdout and the trace
     TraceSink* traceSink() const { return trace_; }
 
-    // For the engine's own modules.
-    void objectActivationChanged(GameObject& object, bool nowActive);
+    // Runs the first-frame calls that are due now (tools and benchmarks that spawn between
+    // frames use it to start what they made).
     void runPendingStarts();
-    void queueStart(GameObject& object);
-    // An object got its first behaviour: the frame's hooks visit it from now on.
-    void noteActing(GameObject& object);
-    // Spawns every root of a compiled scene, then runs their creation hooks.
-    void spawnScene(const Template& scene);
 
   private:
+    // The engine's own modules: objects, behaviours and routines call these.
     friend class GameObject;
+    friend class Behaviour;
     friend class Handle;
     friend struct Wait;
     friend class Routine;
+    void objectActivationChanged(GameObject& object, bool nowActive);
+    void queueStart(GameObject& object);
+    // An object got its first behaviour: the frame's hooks visit it from now on.
+    void noteActing(GameObject& object);
+    // An object that has (or may be given) an animator: the frame advances it from now on.
+    void noteAnimated(GameObject& object);
+    // Spawns every root of a compiled scene, then runs their creation hooks.
+    void spawnScene(const Template& scene);
+
     struct Slot {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;
@@ -224,15 +232,26 @@ class World {
     std::vector<uint32_t> freeSlots_;
     std::vector<Handle> early_; // update order
     std::vector<Handle> normal_;
-    // The same order, only objects that carry behaviours: what the frame's hooks walk.
-    std::vector<Handle> actingEarly_, actingNormal_;
+    // The same order, only objects that carry behaviours: what the frame's hooks walk. The
+    // object is kept with its handle so that the walk needs no look-up while nothing is freed.
+    struct Member {
+        GameObject* object;
+        Handle handle;
+        bool operator==(const Member& o) const { return handle == o.handle; }
+    };
+    std::vector<Member> actingEarly_, actingNormal_;
+    // Objects whose animators the frame advances: those spawned with one and those made in code.
+    std::vector<Member> animated_;
+    uint64_t freed_ = 0; // objects freed so far: a walk that sees it change looks objects up
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;
     std::vector<Handle> pendingDestroy_;
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
+    std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
     std::vector<Scheduled> scheduled_;
+    std::vector<Scheduled> dueScheduled_; // reused by every frame
     uint64_t scheduleOrder_ = 0;
     std::unordered_map<std::string, std::vector<Operation>> operations_;
 

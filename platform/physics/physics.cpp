@@ -199,7 +199,8 @@ void Physics::enterEntry(uint32_t index) {
     for (uint32_t other : candidates_) {
         const Entry& o = entries_[other];
         if (o.object != placed.object && overlaps(placed.shape, o.shape))
-            staticPairs_.push_back({index, other});
+            freshPairs_.push_back({pairKey(placed.collider->id, o.collider->id), index, other,
+                                   placed.visit, o.visit});
     }
     for (int y = placed.y0; y <= placed.y1; ++y)
         for (int x = placed.x0; x <= placed.x1; ++x)
@@ -219,12 +220,9 @@ void Physics::leaveEntry(uint32_t index) {
                 *it = cell.back();
                 cell.pop_back();
             }
-        staticPairs_.erase(
-            std::remove_if(staticPairs_.begin(), staticPairs_.end(),
-                           [index](const Pair& p) { return p.a == index || p.b == index; }),
-            staticPairs_.end());
         e.inGrid = false;
     }
+    ++e.visit; // the pairs it made are stale now
 }
 
 void Physics::enter(GameObject& o) {
@@ -256,7 +254,9 @@ void Physics::leave(GameObject& o) {
     std::vector<uint32_t>& mine = *slotEntries(o);
     for (uint32_t index : mine) {
         leaveEntry(index);
+        const uint32_t visit = entries_[index].visit;
         entries_[index] = Entry{};
+        entries_[index].visit = visit;
         freeEntries_.push_back(index);
     }
     mine.clear();
@@ -319,6 +319,7 @@ void Physics::rebuild() {
     dynamic_.clear();
     bodies_.clear();
     staticPairs_.clear();
+    freshPairs_.clear();
     world_.forEachObject([&](GameObject& o) {
         if (!o.destroyed()) added(o);
     });
@@ -409,6 +410,12 @@ void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>
     });
 }
 
+void Physics::probe(Vec2 origin, Vec2 direction, float length, std::string& tags) {
+    rayAll(origin, direction, length, probeHits_);
+    tags.clear();
+    for (const Hit& hit : probeHits_) tags.append(",").append(hit.object->tag);
+}
+
 std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
     const Vec2 delta = to - from;
     rayAll(from, delta, delta.length(), hits_);
@@ -425,37 +432,81 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
 
 // ---------------------------------------------------------------- the step
 
-void Physics::addPair(uint32_t ia, uint32_t ib, bool overlapKnown) {
+bool Physics::inContact(uint32_t ia, uint32_t ib, bool overlapKnown) const {
     const Entry& a = entries_[ia];
     const Entry& b = entries_[ib];
-    if (a.object == b.object || !(a.collider->trigger || b.collider->trigger)) return;
-    if (!live(a) || !live(b)) return;
-    if (!overlapKnown && !overlaps(shapeNow(a), shapeNow(b))) return;
+    if (a.object == b.object || !(a.collider->trigger || b.collider->trigger)) return false;
+    if (!live(a) || !live(b)) return false;
+    return overlapKnown || overlaps(shapeNow(a), shapeNow(b));
+}
+
+void Physics::addContact(uint64_t key, uint32_t ia, uint32_t ib) {
+    const Entry& a = entries_[ia];
+    const Entry& b = entries_[ib];
     const bool aFirst = a.collider->id < b.collider->id;
-    const Entry& first = aFirst ? a : b;
-    const Entry& second = aFirst ? b : a;
-    now_.emplace_back(pairKey(a.collider->id, b.collider->id),
-                      Contact{first.object->handle(), second.object->handle()});
+    now_.emplace_back(
+        key, Contact{(aFirst ? a : b).object->handle(), (aFirst ? b : a).object->handle()});
+}
+
+void Physics::mergeFreshPairs() {
+    // The pairs found since the last step join the sorted list; stale ones of either list go.
+    auto stale = [this](const Pair& p) {
+        return entries_[p.a].visit != p.aVisit || entries_[p.b].visit != p.bVisit;
+    };
+    auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
+    std::sort(freshPairs_.begin(), freshPairs_.end(), byKey);
+    mergedPairs_.clear();
+    size_t i = 0, j = 0;
+    while (i < staticPairs_.size() || j < freshPairs_.size()) {
+        const bool takeOld = j == freshPairs_.size() ||
+                             (i < staticPairs_.size() && staticPairs_[i].key < freshPairs_[j].key);
+        const Pair& p = takeOld ? staticPairs_[i++] : freshPairs_[j++];
+        if (!stale(p)) mergedPairs_.push_back(p);
+    }
+    staticPairs_.swap(mergedPairs_);
+    freshPairs_.clear();
 }
 
 void Physics::findPairs() {
     now_.clear();
+    auto key = [this](uint32_t a, uint32_t b) {
+        return pairKey(entries_[a].collider->id, entries_[b].collider->id);
+    };
     if (exhaustive_) {
+        bodyNow_.clear();
         for (uint32_t i = 0; i < entries_.size(); ++i)
             for (uint32_t j = i + 1; j < entries_.size(); ++j)
-                if (entries_[i].object && entries_[j].object) addPair(i, j, false);
+                if (entries_[i].object && entries_[j].object && inContact(i, j, false))
+                    bodyNow_.push_back({key(i, j), i, j});
+        std::sort(bodyNow_.begin(), bodyNow_.end(),
+                  [](const Found& x, const Found& y) { return x.key < y.key; });
+        for (const Found& f : bodyNow_) addContact(f.key, f.a, f.b);
         return;
     }
-    // Shapes that stand still: the pairs found when they came.
-    for (const Pair& p : staticPairs_) addPair(p.a, p.b, true);
     // Shapes on bodies: against the grid around them, and against each other.
+    bodyNow_.clear();
     for (size_t k = 0; k < dynamic_.size(); ++k) {
         const uint32_t a = dynamic_[k];
         if (!live(entries_[a])) continue;
         gatherStatic(entries_[a].box, candidates_);
-        for (uint32_t b : candidates_) addPair(a, b, false);
-        for (size_t m = k + 1; m < dynamic_.size(); ++m) addPair(a, dynamic_[m], false);
+        for (uint32_t b : candidates_)
+            if (inContact(a, b, false)) bodyNow_.push_back({key(a, b), a, b});
+        for (size_t m = k + 1; m < dynamic_.size(); ++m)
+            if (inContact(a, dynamic_[m], false))
+                bodyNow_.push_back({key(a, dynamic_[m]), a, dynamic_[m]});
     }
+    std::sort(bodyNow_.begin(), bodyNow_.end(),
+              [](const Found& x, const Found& y) { return x.key < y.key; });
+    // Shapes that stand still: the pairs found when they came, already in order. The two
+    // ordered lists are merged.
+    mergeFreshPairs();
+    size_t d = 0;
+    for (const Pair& p : staticPairs_) {
+        for (; d < bodyNow_.size() && bodyNow_[d].key < p.key; ++d)
+            addContact(bodyNow_[d].key, bodyNow_[d].a, bodyNow_[d].b);
+        if (inContact(p.a, p.b, true)) addContact(p.key, p.a, p.b);
+    }
+    for (; d < bodyNow_.size(); ++d) addContact(bodyNow_[d].key, bodyNow_[d].a, bodyNow_[d].b);
 }
 
 void Physics::step(float dt) {
@@ -483,8 +534,6 @@ void Physics::step(float dt) {
     stepping_ = true;
     findPairs();
     stepping_ = false;
-    std::sort(now_.begin(), now_.end(),
-              [](const auto& x, const auto& y) { return x.first < y.first; });
 
     // Ended: in the last step's list only; begun: in this one's only. Both lists are sorted.
     // The event lists are taken out of the members while handlers run, so they stay whole.
@@ -529,16 +578,18 @@ void Physics::step(float dt) {
 void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents) {
     for (const Handle& h : objects)
         if (GameObject* o = h.get()) leave(*o);
-    // The leaving objects by (slot, generation), sorted, for a binary search per contact.
-    std::vector<uint64_t> ids;
-    ids.swap(leavingIds_);
-    ids.clear();
-    for (const Handle& h : objects)
-        ids.push_back((static_cast<uint64_t>(h.slot()) << 32) | h.generation());
-    std::sort(ids.begin(), ids.end());
-    auto leaving = [&](const Handle& h) {
-        return std::binary_search(ids.begin(), ids.end(),
-                                  (static_cast<uint64_t>(h.slot()) << 32) | h.generation());
+    // The leaving objects marked by slot, so that each contact is looked up at once.
+    if (++leavingPass_ == 0) {
+        std::fill(leavingMark_.begin(), leavingMark_.end(), std::pair<uint32_t, uint32_t>{0, 0});
+        leavingPass_ = 1;
+    }
+    for (const Handle& h : objects) {
+        if (h.slot() >= leavingMark_.size()) leavingMark_.resize(h.slot() + 1);
+        leavingMark_[h.slot()] = {leavingPass_, h.generation()};
+    }
+    auto leaving = [this](const Handle& h) {
+        return h.slot() < leavingMark_.size() && leavingMark_[h.slot()].first == leavingPass_ &&
+               leavingMark_[h.slot()].second == h.generation();
     };
     watched_.erase(
         std::remove_if(watched_.begin(), watched_.end(),
@@ -563,7 +614,6 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         if (!leaving(c.b)) sendEnd(*b, *a);
     }
     gone_.swap(gone);
-    leavingIds_.swap(ids);
 }
 
 } // namespace eng

@@ -10,6 +10,7 @@
 // and kept. Only the shapes on bodies (the player, the enemies) are looked up anew each step.
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -62,35 +63,45 @@ class Physics {
     std::vector<Hit> rayAll(Vec2 origin, Vec2 direction, float length);
     // The same into `out` (cleared first): no allocation once `out` has room.
     void rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out);
+    // The neighbour probe: the tag of every collider the segment touches, nearest first, each
+    // after a ",", into `tags` (cleared first). A caller that keeps `tags` builds no new text.
+    void probe(Vec2 origin, Vec2 direction, float length, std::string& tags);
     // The first collider met from `from` to `to`. Among colliders that contain `from`, solid
     // ones come before contact-only ones.
     std::optional<Hit> lineFirst(Vec2 from, Vec2 to);
 
-    // One physics step after the step hooks: moves applied, overlaps, contact events.
-    void step(float dt);
-
-    // How the engine keeps the grid current. Spawned objects join it whole; setPosition of an
-    // object without a body moves its shapes and its children's at once. Objects made in code
-    // are watched: colliders and a body may be given to them later and their localPosition
-    // written directly, and each query and step looks at them again.
-    void added(GameObject& object);
-    void moved(GameObject& object);
-    void watch(GameObject& object);
-    // Every shape is looked at again before the next query or step.
+    // Spawned objects move through setPosition or a body. Objects made in code may be given
+    // colliders and a body later and moved by writing localPosition: every query and step looks
+    // at them again. After markDirty, every shape is looked at again before the next query or
+    // step.
     void markDirty() { dirty_ = true; }
-
-    // Objects about to be freed: their contacts end now (the other side gets the end event) and
-    // their shapes leave the grid.
-    void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
 
     // Checks every pair and every shape instead of using the grid: the reference the grid is
     // compared with.
     void setExhaustive(bool on) { exhaustive_ = on; }
 
-    uint32_t nextColliderId() { return ++lastColliderId_; }
     size_t contactCount() const { return contacts_.size(); }
 
   private:
+    // The engine's own calls: the world steps the physics and tells it of objects that come,
+    // move and go.
+    friend class World;
+    friend class GameObject;
+
+    // One physics step after the step hooks: moves applied, overlaps, contact events.
+    void step(float dt);
+
+    // Spawned objects join the grid whole; setPosition of an object without a body moves its
+    // shapes and its children's at once; objects made in code are watched.
+    void added(GameObject& object);
+    void moved(GameObject& object);
+    void watch(GameObject& object);
+    // Objects about to be freed: their contacts end now (the other side gets the end event) and
+    // their shapes leave the grid.
+    void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
+
+    uint32_t nextColliderId() { return ++lastColliderId_; }
+
     using Shape = ShapeAt;
     struct Box {
         float minX, minY, maxX, maxY;
@@ -103,6 +114,7 @@ class Physics {
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the grid cells it is entered in
         bool dynamic = false; // on an object with a body (or under one): kept out of the grid
         bool inGrid = false;
+        uint32_t visit = 0; // counts the times the entry left, so that old pairs are known
     };
     // What a watched object was made of when it was last looked at.
     struct Watched {
@@ -116,8 +128,11 @@ class Physics {
     struct Contact {
         Handle a, b;
     };
+    // Two overlapping shapes of the grid, by entry; stale once either entry has left since.
     struct Pair {
-        uint32_t a, b; // entries
+        uint64_t key; // as for contacts
+        uint32_t a, b;
+        uint32_t aVisit, bVisit;
     };
 
     // Entering and leaving: an object's shapes all at once.
@@ -139,7 +154,9 @@ class Physics {
     void gather(const Box& b, std::vector<uint32_t>& out);
     bool live(const Entry& e) const;
     Shape shapeNow(const Entry& e) const;
-    void addPair(uint32_t a, uint32_t b, bool overlapKnown);
+    bool inContact(uint32_t a, uint32_t b, bool overlapKnown) const;
+    void addContact(uint64_t key, uint32_t a, uint32_t b);
+    void mergeFreshPairs();
     void findPairs();
 
     World& world_;
@@ -156,7 +173,9 @@ class Physics {
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
     std::vector<Watched> watched_;
-    std::vector<Pair> staticPairs_; // overlapping shapes of the grid, contact-only or not
+    // Overlapping shapes of the grid, contact-only or not, sorted by key; those found since the
+    // last step wait in `freshPairs_` and are merged in before the next one.
+    std::vector<Pair> staticPairs_, freshPairs_, mergedPairs_;
 
     // Uniform grid of cell size 1, grown to hold what enters it.
     int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
@@ -168,8 +187,16 @@ class Physics {
     std::vector<std::pair<uint64_t, Contact>> now_;
     std::vector<Contact> ended_, begun_, gone_;
     std::vector<uint32_t> candidates_;
-    std::vector<uint64_t> leavingIds_;
-    std::vector<Hit> hits_;
+    // The objects leaving now, marked by slot: the mark of the pass and the handle's generation.
+    std::vector<std::pair<uint32_t, uint32_t>> leavingMark_;
+    uint32_t leavingPass_ = 0;
+    // This step's pairs with a body in them, sorted before they join the rest.
+    struct Found {
+        uint64_t key;
+        uint32_t a, b;
+    };
+    std::vector<Found> bodyNow_;
+    std::vector<Hit> hits_, probeHits_;
 };
 
 } // namespace eng

@@ -9,7 +9,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/headless/headless_backend.h"
+#include "platform/audio/recording_device.h"
 
 namespace eng {
 namespace {

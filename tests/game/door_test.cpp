@@ -9,7 +9,9 @@
 #include "game/door/new_door.h"
 #include "game/enemies/enemies.h"
 #include "game/level/catalogue.h"
+#include "game/player/player.h"
 #include "support/bomb_world.h"
+#include "support/game_world.h"
 
 namespace {
 
@@ -138,6 +140,47 @@ TEST(Door, EachAreaListLetsOutOnlyKindsThatAreasLevelsHold) {
         for (const std::string& kind : listed)
             EXPECT_TRUE(roster.count(kind)) << kind << " in Area" << area << "Enemies";
     }
+}
+
+// The count rises only 0.2 s after each enemy of a release appears: a player who walks in before
+// that clears the level.
+TEST(Door, ThePlayerWhoEntersWhileAReleaseHasCountedNoneYetClearsTheLevel) {
+    testing_support::GameWorld g;
+    g.play(1, 2);
+    game::Settings& s = *game::Settings::control;
+    s.isGameStart = true;
+    for (eng::GameObject* e : g.world->findWithTag("Enemy")) g.world->destroy(*e);
+    s.enemiesCount = 0;
+    eng::GameObject& door = *g.world->find("Door");
+    const eng::Vec3 at = door.position();
+    auto flameOnDoor = [&] {
+        eng::GameObject& f = g.world->create("Flame");
+        f.tag = "Explosion";
+        f.localPosition = at;
+        eng::Collider c;
+        c.size = {0.8f, 0.8f};
+        c.trigger = true;
+        f.colliders.push_back(c);
+        g.frame(3);
+        g.world->destroy(f);
+        g.frame(3);
+    };
+    for (eng::GameObject* b : g.world->findWithTag("TileDestroyable")) g.world->destroy(*b);
+    flameOnDoor(); // arms it
+    flameOnDoor(); // the release begins
+    // The first enemy comes out 0.6 s after the flame; the next one, and the first count, 0.2 s
+    // later.
+    for (int f = 0; f < 60 && g.world->findWithTag("Enemy").empty(); ++f) g.frame();
+    const std::vector<eng::GameObject*> out = g.world->findWithTag("Enemy");
+    ASSERT_EQ(out.size(), 1u);
+    ASSERT_EQ(s.enemiesCount, 0);
+    g.world->destroy(*out[0]); // out of the player's way: the test is the door, not a death
+    g.frame();
+    eng::GameObject& player = *g.world->find("Player");
+    player.setPosition({at.x, at.y, 0});
+    g.frame(2);
+    EXPECT_FALSE(player.get<game::Player>()->isDie);
+    EXPECT_FALSE(s.isGameStart); // the level-complete routine has begun
 }
 
 } // namespace

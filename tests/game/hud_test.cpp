@@ -223,4 +223,21 @@ TEST(Hud, LeavingFromTheOpenMenuRestoresTheTimeScaleAndStartsFreshRecords) {
     EXPECT_EQ(h.world->find("Settings"), nullptr);
 }
 
+TEST(Hud, InTheMenuTheArrowKeysMoveBetweenItsButtonsAndEnterChooses) {
+    Hud h;
+    h.call("openSettingMenu");
+    h.frame();
+    auto key = [&](const char* k) {
+        h.world->input().keyDown(k);
+        h.frame();
+        h.world->input().keyUp(k);
+    };
+    EXPECT_EQ(h.object("SettingCursor").parent(), &h.object("SoundIcon"));
+    key("Down");
+    EXPECT_EQ(h.object("SettingCursor").parent(), &h.object("ResumeButton"));
+    key("Enter");
+    EXPECT_FALSE(h.menuShown());
+    EXPECT_EQ(h.world->timeScale(), 1.0f);
+}
+
 } // namespace

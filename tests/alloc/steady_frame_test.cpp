@@ -1,0 +1,95 @@
+// A frame of steady play allocates nothing: this binary counts every allocation of the process
+// with its own operator new.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "game/record/settings.h"
+#include "platform/physics/physics.h"
+#include "support/game_world.h"
+
+namespace {
+std::atomic<uint64_t> gAllocations{0};
+
+void* counted(std::size_t size) {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+} // namespace
+
+void* operator new(std::size_t size) {
+    return counted(size);
+}
+void* operator new[](std::size_t size) {
+    return counted(size);
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return counted(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
+    try {
+        return counted(size);
+    } catch (...) {
+        return nullptr;
+    }
+}
+void operator delete(void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, const std::nothrow_t&) noexcept {
+    std::free(p);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+
+namespace {
+
+TEST(SteadyFrame, ABusyLevelInLivePlayAllocatesNothingFrameAfterFrame) {
+    // Area 4 Level 7: eight enemies walking, the mountain and the jaw resting now and then.
+    testing_support::GameWorld g(5);
+    g.play(4, 7);
+    game::Settings::control->isGameStart = true;
+    // The player stands clear of every contact, so that nothing ends the level while the
+    // enemies walk the maze.
+    eng::GameObject* player = g.world->find("Player");
+    ASSERT_NE(player, nullptr);
+    for (eng::Collider& c : player->colliders) c.enabled = false;
+    auto enemies = g.world->findWithTag("Enemy");
+    ASSERT_GE(enemies.size(), 8u);
+
+    g.frame(300); // every kept buffer has grown to what play needs
+    std::vector<eng::Vec3> before;
+    for (eng::GameObject* e : enemies) before.push_back(e->position());
+    const size_t objects = g.world->objectCount();
+
+    const uint64_t start = gAllocations.load();
+    g.frame(600);
+    const uint64_t allocations = gAllocations.load() - start;
+
+    EXPECT_EQ(allocations, 0u);
+    // It was play: nothing came or went, and the enemies walked.
+    EXPECT_EQ(g.world->objectCount(), objects);
+    size_t walked = 0;
+    for (size_t i = 0; i < enemies.size(); ++i)
+        walked += (enemies[i]->position() - before[i]).length() > 1 ? 1 : 0;
+    EXPECT_GE(walked, enemies.size() / 2);
+}
+
+} // namespace
