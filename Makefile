@@ -3,10 +3,12 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make bench  build and run the benchmarks
 #   make test-sanitize   the same suite under AddressSanitizer + UBSan
+#   make web    the browser build into build-web/ (page, wasm, content); make serve shows it
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
+WEB_BUILD ?= build-web
 CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
 WERROR ?= ON
@@ -14,26 +16,40 @@ WERROR ?= ON
 DEB_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev \
 	nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
 
+# The browser build and its tests: Debian's emscripten and Chromium (Node.js and npm come with
+# the machine); playwright-core from npm drives Chromium, with no browser download of its own.
+WEB_DEB_PACKAGES := emscripten chromium
+# Debian's emscripten finds its JavaScript optimizer's parser (acorn) in Debian's node modules.
+EMENV := NODE_PATH=/usr/share/nodejs
+WEB_TEST_DEPS := tests/web/node_modules/playwright-core/package.json
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps configure build play test test-sanitize bench clean format
+.PHONY: all deps deps-web configure build play test test-sanitize bench web serve clean format
 
 all: build
 
 # Installs only what is missing, so a second run costs nothing.
-deps:
-	@missing=""; for p in $(DEB_PACKAGES); do \
+define install-missing
+	@missing=""; for p in $(1); do \
 	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'install ok installed' || missing="$$missing $$p"; \
 	done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  $(SUDO) apt-get update -qq && DEBIAN_FRONTEND=noninteractive $(SUDO) apt-get install -y -qq $$missing; \
 	fi
+endef
+
+deps:
+	$(call install-missing,$(DEB_PACKAGES))
+
+deps-web: deps
+	$(call install-missing,$(WEB_DEB_PACKAGES))
 
 # Configured again when this file changes, so that its flags reach an existing build folder.
 $(BUILD)/build.ninja: Makefile
 	cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DBLASTGRID_WERROR=$(WERROR) $(CMAKE_FLAGS)
+	  -DBLASTGRID_WERROR=$(WERROR) -DBLASTGRID_WEB_DIR=$(CURDIR)/$(WEB_BUILD) $(CMAKE_FLAGS)
 
 configure: deps $(BUILD)/build.ninja
 
@@ -43,7 +59,7 @@ build: configure
 play: build
 	./$(BUILD)/blastgrid
 
-test: build
+test: build web $(WEB_TEST_DEPS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 $(SAN_BUILD)/build.ninja: Makefile
@@ -61,8 +77,22 @@ XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 
 bench: build
 	$(XVFB) ./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
 
+$(WEB_BUILD)/build.ninja: Makefile
+	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \
+	  -DBLASTGRID_WERROR=$(WERROR)
+
+web: deps-web $(WEB_BUILD)/build.ninja
+	$(EMENV) cmake --build $(WEB_BUILD) -j $(JOBS)
+
+serve: web
+	node tests/web/serve.js $(WEB_BUILD) 8080
+
+$(WEB_TEST_DEPS): tests/web/package.json tests/web/package-lock.json
+	cd tests/web && PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --no-audit --no-fund --loglevel=error
+	touch $@
+
 format:
 	find app platform game tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)

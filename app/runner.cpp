@@ -1,5 +1,6 @@
 #include "app/runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -28,16 +29,25 @@ namespace app {
 
 namespace {
 
-class FileTrace : public eng::TraceSink {
+// The --trace file, one JSON object a line, and whoever else listens (a page's test hook).
+class SessionTrace : public eng::TraceSink {
   public:
-    explicit FileTrace(const std::string& path) : out_(path, std::ios::binary | std::ios::trunc) {}
-    bool ok() const { return static_cast<bool>(out_); }
-    void event(const std::string&, eng::TraceFields fields) override {
-        out_ << fields.dump() << '\n';
+    bool open(const std::string& path) {
+        file_.open(path, std::ios::binary | std::ios::trunc);
+        toFile_ = true;
+        return static_cast<bool>(file_);
+    }
+    void setListener(eng::TraceSink* listener) { listener_ = listener; }
+    bool wanted() const { return toFile_ || listener_; }
+    void event(const std::string& type, eng::TraceFields fields) override {
+        if (toFile_) file_ << fields.dump() << '\n';
+        if (listener_) listener_->event(type, std::move(fields));
     }
 
   private:
-    std::ofstream out_;
+    std::ofstream file_;
+    bool toFile_ = false;
+    eng::TraceSink* listener_ = nullptr;
 };
 
 uint64_t clockSeed() {
@@ -142,8 +152,44 @@ class ScriptRunner {
 
 } // namespace
 
-int run(const Options& options, eng::Backend& backend,
-        std::chrono::steady_clock::time_point startedAt) {
+struct Session::State {
+    State(const Options& o, eng::Backend& b, std::chrono::steady_clock::time_point t)
+        : options(o), backend(b), startedAt(t) {}
+    const Options& options;
+    eng::Backend& backend;
+    std::chrono::steady_clock::time_point startedAt;
+    std::unique_ptr<ScriptRunner> script;
+    SessionTrace trace;
+    std::unique_ptr<eng::Prefs> prefs;
+    std::unique_ptr<eng::World> world;
+    eng::Renderer renderer;
+    eng::Frame frame;
+    std::vector<eng::InputEvent> events;
+    long frames = 0;
+    bool timed = std::getenv("BLASTGRID_TIMING") != nullptr;
+    double last = 0;
+    int exitCode = -1;
+};
+
+Session::Session(const Options& options, eng::Backend& backend,
+                 std::chrono::steady_clock::time_point startedAt)
+    : s_(std::make_unique<State>(options, backend, startedAt)) {}
+
+Session::~Session() {
+    end();
+}
+
+eng::World* Session::world() {
+    return s_->world.get();
+}
+
+void Session::setTraceListener(eng::TraceSink* listener) {
+    s_->trace.setListener(listener);
+}
+
+int Session::start() {
+    State& s = *s_;
+    const Options& options = s.options;
     game::registerBehaviours();
 
     std::vector<ScriptCommand> commands;
@@ -151,49 +197,47 @@ int run(const Options& options, eng::Backend& backend,
         std::ifstream in(options.scriptPath, std::ios::binary);
         if (!in) {
             std::cerr << "blastgrid: cannot read script " << options.scriptPath << '\n';
-            return 2;
+            return s.exitCode = 2;
         }
         std::stringstream ss;
         ss << in.rdbuf();
         std::string error;
         if (!parseScript(ss.str(), commands, error)) {
             std::cerr << "blastgrid: script " << options.scriptPath << ": " << error << '\n';
-            return 2;
+            return s.exitCode = 2;
         }
     }
-    ScriptRunner script(std::move(commands));
+    s.script = std::make_unique<ScriptRunner>(std::move(commands));
 
-    std::unique_ptr<FileTrace> trace;
-    if (!options.tracePath.empty()) {
-        trace = std::make_unique<FileTrace>(options.tracePath);
-        if (!trace->ok()) {
-            std::cerr << "blastgrid: cannot write trace " << options.tracePath << '\n';
-            return 2;
-        }
+    if (!options.tracePath.empty() && !s.trace.open(options.tracePath)) {
+        std::cerr << "blastgrid: cannot write trace " << options.tracePath << '\n';
+        return s.exitCode = 2;
     }
 
-    eng::Prefs prefs(options.prefsPath.empty() ? eng::defaultPrefsPath() : options.prefsPath);
+    s.prefs = std::make_unique<eng::Prefs>(options.prefsPath.empty() ? eng::defaultPrefsPath()
+                                                                     : options.prefsPath);
     eng::WorldOptions wo;
     wo.contentRoot = contentRoot(options);
     if (std::error_code ec; !std::filesystem::is_directory(wo.contentRoot, ec)) {
         std::cerr << "blastgrid: no content folder at " << wo.contentRoot
                   << " (give its place with --data-dir)\n";
-        return 1;
+        return s.exitCode = 1;
     }
     wo.seed = options.seed ? *options.seed : clockSeed();
-    wo.audio = &backend.audio();
-    wo.trace = trace.get();
-    wo.prefs = &prefs;
+    wo.audio = &s.backend.audio();
+    wo.trace = s.trace.wanted() ? &s.trace : nullptr;
+    wo.prefs = s.prefs.get();
 
     try {
-        eng::World world(wo);
+        s.world = std::make_unique<eng::World>(wo);
+        eng::World& world = *s.world;
         if (!options.noAds)
             world.setAds(eng::makeLocalAdsClient(world, eng::LocalAdsOptions{.seed = wo.seed}));
-        prefs.onWrite = [&](const std::string& key, int value) {
+        s.prefs->onWrite = [&world](const std::string& key, int value) {
             world.trace("pref", {{"key", key}, {"value", value}});
         };
         // Whatever the file holds, every stored value is within its range from here on.
-        game::repairStoredValues(prefs);
+        game::repairStoredValues(*s.prefs);
         // The title unless told otherwise; a warp goes straight into play.
         const std::string scene = !options.scene.empty()
                                       ? options.scene
@@ -201,65 +245,90 @@ int run(const Options& options, eng::Backend& backend,
         if (scene != "StartScene") {
             // As if the title had been passed: its first-launch defaults and its sound setting
             // first.
-            game::writeFirstLaunchDefaults(prefs);
-            world.audio().setGlobalVolume(prefs.getInt(game::keys::IsSoundOn) == 1 ? 1.0f : 0.0f);
+            game::writeFirstLaunchDefaults(*s.prefs);
+            world.audio().setGlobalVolume(s.prefs->getInt(game::keys::IsSoundOn) == 1 ? 1.0f
+                                                                                      : 0.0f);
         }
         if (options.warpArea)
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
         world.loadSceneNow(scene);
-
-        eng::Renderer renderer;
-        eng::Frame frame;
-        std::vector<eng::InputEvent> events;
-        long frames = 0;
-        bool timed = std::getenv("BLASTGRID_TIMING") != nullptr;
-        double last = backend.now();
-        while (true) {
-            const int code = script.beforeFrame(world, backend, renderer, frame);
-            if (code >= 0) return code;
-            if (options.frames && frames >= *options.frames) break;
-            if (backend.headless() && !options.scriptPath.empty() && script.finished()) break;
-
-            events.clear();
-            backend.pollEvents(events);
-            bool quit = false;
-            for (const auto& e : events) quit |= e.kind == eng::InputEvent::Kind::Quit;
-            if (quit) break;
-
-            // Headless and --fixed-step frames are exact; a window otherwise runs on the wall
-            // clock, a slow frame counting for at most 0.1 s.
-            double dt = 1.0 / 60;
-            if (!backend.headless() && !options.fixedStep) {
-                const double now = backend.now();
-                dt = std::clamp(now - last, 0.0, 0.1);
-                last = now;
-                if (frames == 0) dt = 1.0 / 60;
-            }
-            world.setScreen(backend.screen());
-            world.frame(static_cast<float>(dt), events);
-            // Without a window nothing is drawn unless a screenshot asks for it.
-            const std::string shot = world.takeScreenshotRequest();
-            if (!backend.headless() || !shot.empty()) {
-                const eng::ScreenInfo s = backend.screen();
-                renderer.build(world, s.width, s.height, frame);
-                backend.present(frame);
-            }
-            if (!shot.empty() && backend.screenshot(shot)) world.log("screenshot " + shot);
-            if (frames == 0 && timed)
-                std::cerr << "blastgrid: first frame drawn "
-                          << std::chrono::duration<double, std::milli>(
-                                 std::chrono::steady_clock::now() - startedAt)
-                                 .count()
-                          << " ms after start\n";
-            ++frames;
-            backend.waitForNextFrame();
-        }
-        return 0;
     } catch (const eng::ContentError& e) {
         std::cerr << "blastgrid: " << e.what() << '\n';
-        return 1;
+        return s.exitCode = 1;
     }
+    s.last = s.backend.now();
+    return -1;
+}
+
+int Session::step() {
+    State& s = *s_;
+    if (s.exitCode >= 0) return s.exitCode;
+    if (!s.world) return s.exitCode = 0;
+    eng::World& world = *s.world;
+    eng::Backend& backend = s.backend;
+    const Options& options = s.options;
+    try {
+        const int code = s.script->beforeFrame(world, backend, s.renderer, s.frame);
+        if (code >= 0) return s.exitCode = code;
+        if (options.frames && s.frames >= *options.frames) return s.exitCode = 0;
+        if (backend.headless() && !options.scriptPath.empty() && s.script->finished())
+            return s.exitCode = 0;
+
+        s.events.clear();
+        backend.pollEvents(s.events);
+        for (const auto& e : s.events)
+            if (e.kind == eng::InputEvent::Kind::Quit) return s.exitCode = 0;
+
+        // Headless and --fixed-step frames are exact; a window otherwise runs on the wall
+        // clock, a slow frame counting for at most 0.1 s.
+        double dt = 1.0 / 60;
+        if (!backend.headless() && !options.fixedStep) {
+            const double now = backend.now();
+            dt = std::clamp(now - s.last, 0.0, 0.1);
+            s.last = now;
+            if (s.frames == 0) dt = 1.0 / 60;
+        }
+        world.setScreen(backend.screen());
+        world.frame(static_cast<float>(dt), s.events);
+        // Without a window nothing is drawn unless a screenshot asks for it.
+        const std::string shot = world.takeScreenshotRequest();
+        if (!backend.headless() || !shot.empty()) {
+            const eng::ScreenInfo screen = backend.screen();
+            s.renderer.build(world, screen.width, screen.height, s.frame);
+            backend.present(s.frame);
+        }
+        if (!shot.empty() && backend.screenshot(shot)) world.log("screenshot " + shot);
+        if (s.frames == 0 && s.timed)
+            std::cerr << "blastgrid: first frame drawn "
+                      << std::chrono::duration<double, std::milli>(
+                             std::chrono::steady_clock::now() - s.startedAt)
+                             .count()
+                      << " ms after start\n";
+        ++s.frames;
+        return -1;
+    } catch (const eng::ContentError& e) {
+        std::cerr << "blastgrid: " << e.what() << '\n';
+        return s.exitCode = 1;
+    }
+}
+
+void Session::end() {
+    State& s = *s_;
+    if (s.prefs) s.prefs->onWrite = nullptr;
+    s.world.reset();
+}
+
+int run(const Options& options, eng::Backend& backend,
+        std::chrono::steady_clock::time_point startedAt) {
+    Session session(options, backend, startedAt);
+    int code = session.start();
+    while (code < 0) {
+        code = session.step();
+        if (code < 0) backend.waitForNextFrame();
+    }
+    session.end();
+    return code;
 }
 
 } // namespace app

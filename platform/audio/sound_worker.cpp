@@ -11,6 +11,14 @@
 #include <unistd.h>
 #endif
 
+// A browser build without threads renders a clip on the game's thread when it is first played
+// (hurried), so neither the first frame nor a sound that is never heard waits for it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+#define BLASTGRID_SOUND_THREAD 0
+#else
+#define BLASTGRID_SOUND_THREAD 1
+#endif
+
 namespace eng {
 
 class SoundWorker::Job {
@@ -21,7 +29,17 @@ class SoundWorker::Job {
     std::shared_ptr<const AudioClip> clip;
     std::string error;
     std::atomic<bool> done{false};
+    void renderNow() {
+        try {
+            clip = std::make_shared<const AudioClip>(synthesize(text, name));
+        } catch (const std::exception& e) {
+            error = e.what();
+        }
+        done.store(true, std::memory_order_release);
+    }
 };
+
+#if BLASTGRID_SOUND_THREAD
 
 SoundWorker::SoundWorker() : thread_([this] { run(); }) {}
 
@@ -35,13 +53,22 @@ SoundWorker::~SoundWorker() {
     thread_.join();
 }
 
+#else
+
+SoundWorker::SoundWorker() = default;
+SoundWorker::~SoundWorker() = default;
+
+#endif
+
 SoundWorker::Ticket SoundWorker::render(std::string text, std::string name) {
     auto job = std::make_shared<Job>(std::move(text), std::move(name));
+#if BLASTGRID_SOUND_THREAD
     {
         std::lock_guard lock(mutex_);
         queue_.push_back(job);
     }
     wake_.notify_one();
+#endif
     return job;
 }
 
@@ -55,11 +82,15 @@ void SoundWorker::start() {
 }
 
 void SoundWorker::hurry(const Ticket& ticket) {
+#if BLASTGRID_SOUND_THREAD
     std::lock_guard lock(mutex_);
     const auto it = std::find(queue_.begin(), queue_.end(), ticket);
     if (it == queue_.end() || it == queue_.begin()) return;
     queue_.erase(it);
     queue_.push_front(ticket);
+#else
+    if (ticket && !ticket->done.load(std::memory_order_acquire)) ticket->renderNow();
+#endif
 }
 
 std::shared_ptr<const AudioClip> SoundWorker::result(const Ticket& ticket) {
@@ -84,12 +115,7 @@ void SoundWorker::run() {
             job = std::move(queue_.front());
             queue_.pop_front();
         }
-        try {
-            job->clip = std::make_shared<const AudioClip>(synthesize(job->text, job->name));
-        } catch (const std::exception& e) {
-            job->error = e.what();
-        }
-        job->done.store(true, std::memory_order_release);
+        job->renderNow();
     }
 }
 

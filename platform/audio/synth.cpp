@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "platform/core/numbers.h"
+
 namespace eng {
 namespace {
 
@@ -85,8 +87,7 @@ std::vector<std::string_view> wordsOf(std::string_view line) {
 
 double number(std::string_view word, int line, std::string_view what) {
     double value = 0.0;
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    if (ec != std::errc() || end != word.data() + word.size() || !std::isfinite(value))
+    if (!parseNumber(word, value))
         fail(line, std::string(what) + " must be a number, not " + quoted(word));
     return value;
 }
@@ -94,13 +95,8 @@ double number(std::string_view word, int line, std::string_view what) {
 double numberIn(std::string_view word, int line, std::string_view what, double lo, double hi) {
     double value = number(word, line, what);
     if (value < lo || value > hi) {
-        auto text = [](double v) {
-            char buf[32];
-            auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-            return std::string(buf, ec == std::errc() ? end : buf);
-        };
-        fail(line, std::string(what) + " must be between " + text(lo) + " and " + text(hi) +
-                       ", not " + quoted(word));
+        fail(line, std::string(what) + " must be between " + formatNumber(lo) + " and " +
+                       formatNumber(hi) + ", not " + quoted(word));
     }
     return value;
 }

@@ -1,7 +1,5 @@
 #include "platform/render/png.h"
 
-#include <zlib.h>
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -11,6 +9,8 @@
 #include <fstream>
 #include <iterator>
 #include <unistd.h>
+
+#include "platform/render/deflate.h"
 
 namespace eng {
 namespace {
@@ -36,9 +36,7 @@ void putChunk(std::vector<uint8_t>& out, const char type[4], const uint8_t* data
     const size_t start = out.size();
     out.insert(out.end(), type, type + 4);
     if (size > 0) out.insert(out.end(), data, data + size);
-    uLong crc = crc32(0L, Z_NULL, 0);
-    crc = crc32(crc, out.data() + start, static_cast<uInt>(out.size() - start));
-    putU32(out, static_cast<uint32_t>(crc));
+    putU32(out, crc32Of(out.data() + start, out.size() - start));
 }
 
 std::string systemError() {
@@ -115,30 +113,6 @@ bool unfilter(std::vector<uint8_t>& data, int height, size_t stride, int bpp, st
     return true;
 }
 
-bool inflateAll(const std::vector<uint8_t>& in, std::vector<uint8_t>& out, std::string& why) {
-    z_stream zs{};
-    if (inflateInit(&zs) != Z_OK) {
-        why = "zlib cannot start";
-        return false;
-    }
-    zs.next_in = const_cast<Bytef*>(in.data());
-    zs.avail_in = static_cast<uInt>(in.size());
-    zs.next_out = out.data();
-    zs.avail_out = static_cast<uInt>(out.size());
-    const int status = inflate(&zs, Z_FINISH);
-    const bool full = zs.avail_out == 0;
-    const std::string message = zs.msg ? zs.msg : "zlib error";
-    inflateEnd(&zs);
-    // Every row arrived. Trailing bytes after the last row are tolerated.
-    if (full && (status == Z_STREAM_END || status == Z_BUF_ERROR)) return true;
-    if (status == Z_STREAM_END || status == Z_BUF_ERROR) {
-        why = "image data is cut short";
-    } else {
-        why = "corrupt image data (" + message + ")";
-    }
-    return false;
-}
-
 } // namespace
 
 bool writePng(const std::string& path, const Image& image, std::string& error) {
@@ -161,10 +135,8 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
             out[3] = static_cast<uint8_t>(p);
         }
     }
-    uLongf packedSize = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<uint8_t> packed(packedSize);
-    if (compress2(packed.data(), &packedSize, raw.data(), static_cast<uLong>(raw.size()),
-                  Z_DEFAULT_COMPRESSION) != Z_OK) {
+    std::vector<uint8_t> packed;
+    if (!deflateBytes(raw, packed)) {
         error = "cannot write " + path + ": zlib failed to compress the image";
         return false;
     }
@@ -175,7 +147,7 @@ bool writePng(const std::string& path, const Image& image, std::string& error) {
     putU32(header, static_cast<uint32_t>(image.height));
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits, RGBA, deflate, no filter set, no lace
     putChunk(file, "IHDR", header.data(), header.size());
-    putChunk(file, "IDAT", packed.data(), packedSize);
+    putChunk(file, "IDAT", packed.data(), packed.size());
     putChunk(file, "IEND", nullptr, 0);
     return writeFileAtomically(path, file, error);
 }
@@ -207,9 +179,7 @@ bool readPng(const std::string& path, Image& image, std::string& error) {
         const uint8_t* type = &bytes[pos + 4];
         const uint8_t* data = type + 4;
         const std::string name(reinterpret_cast<const char*>(type), 4);
-        uLong crc = crc32(0L, Z_NULL, 0);
-        crc = crc32(crc, type, length + 4);
-        if (static_cast<uint32_t>(crc) != getU32(data + length)) {
+        if (crc32Of(type, length + 4) != getU32(data + length)) {
             return fail("chunk " + name + " is damaged (checksum mismatch)");
         }
         pos += 12 + length;
@@ -255,7 +225,7 @@ bool readPng(const std::string& path, Image& image, std::string& error) {
     const size_t stride = static_cast<size_t>(width) * bpp;
     std::vector<uint8_t> raw((stride + 1) * height);
     std::string why;
-    if (!inflateAll(packed, raw, why) || !unfilter(raw, height, stride, bpp, why)) {
+    if (!inflateBytes(packed, raw, why) || !unfilter(raw, height, stride, bpp, why)) {
         return fail(why);
     }
 
