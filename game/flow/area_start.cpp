@@ -9,6 +9,7 @@
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 
@@ -75,6 +76,7 @@ eng::Routine GameManager::showAreaStart() {
 
     if (s->Level == 1 && s->showAreaIntro) {
         s->showAreaIntro = false;
+        introSkipped_ = false;
         if (eng::GameObject* intro = AreaIntro.get()) intro->setActive(true);
         playSound("NewAreaIntro");
         if (isShownArea(s->Area)) {
@@ -89,13 +91,13 @@ eng::Routine GameManager::showAreaStart() {
                 setText(intro->findChild("AreaIntroTitle"), "AREA " + area);
                 setText(intro->findChild("AreaIntroName"), kAreaNames[s->Area - 1]);
             }
-            co_await timeline.wait(kPictureWait);
+            co_await holdIntro(timeline, kPictureWait);
         }
-        co_await timeline.wait(kIntroHold);
+        co_await holdIntro(timeline, kIntroHold);
 
         // Counted in whole steps: adding up 0.05 in floats would leave a sliver above 0 and
         // set one alpha too many.
-        for (int step = kFadeSteps; step > 0; --step) {
+        for (int step = kFadeSteps; step > 0 && !introSkipped_; --step) {
             const float alpha = static_cast<float>(step) / kFadeSteps;
             if (eng::GameObject* image = AreaIntroImage.get();
                 image && image->ui && image->ui->image)
@@ -104,9 +106,14 @@ eng::Routine GameManager::showAreaStart() {
                 setTextAlpha(intro->findChild("AreaIntroTitle"), alpha);
                 setTextAlpha(intro->findChild("AreaIntroName"), alpha);
             }
-            co_await timeline.wait(kFadeStep);
+            co_await holdIntro(timeline, kFadeStep);
         }
         if (eng::GameObject* intro = AreaIntro.get()) intro->setActive(false);
+        if (introSkipped_) {
+            // The banner's four seconds count from the skip.
+            if (SoundManager* bank = SoundManager::control) bank->StopSound("NewAreaIntro");
+            timeline.restart();
+        }
     }
 
     // The record lives on across scene loads, but re-read it after every wait all the same.
@@ -122,6 +129,21 @@ eng::Routine GameManager::showAreaStart() {
     playMusic();
     s->isGameStart = true;
     s->canMove = true;
+}
+
+// One of the intro's waits, a pass at a time: a key pressed or the screen touched ends it, and
+// every wait after it, at once.
+eng::Routine GameManager::holdIntro(Timeline& timeline, float seconds) {
+    timeline.extend(seconds);
+    while (!introSkipped_ && !timeline.reached()) {
+        co_await eng::wait(0);
+        if (world().input().anyPressThisFrame()) skipAreaIntro();
+    }
+}
+
+void GameManager::skipAreaIntro() {
+    if (eng::GameObject* intro = AreaIntro.get(); intro && intro->activeSelf())
+        introSkipped_ = true;
 }
 
 void GameManager::playMusic() {

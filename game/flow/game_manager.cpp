@@ -47,6 +47,7 @@ void GameManager::registerOperations() {
     addOperation("checkExplosion", [this] { checkExplosion(); });
     // For what lies below the director: a power-up's pickup stops the level's music.
     addOperation("stopMusic", [this] { stopMusic(); });
+    addOperation("skipAreaIntro", [this] { skipAreaIntro(); });
 }
 
 void GameManager::start() {

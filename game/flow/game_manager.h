@@ -10,6 +10,8 @@
 
 namespace game {
 
+class Timeline;
+
 // Where a completed level leads: the next level, or the end of the campaign.
 struct Advance {
     int area = 1, level = 1;
@@ -62,8 +64,11 @@ class GameManager : public eng::Behaviour {
     // The area start sequence and the music (area_start.cpp).
     void playMusic();
     void stopMusic();
+    // A tap or a key during the intro picture of an area's first level: on to the start banner.
+    void skipAreaIntro();
 
   private:
+    bool introSkipped_ = false;
     void registerOperations();
     void startAreaSequence();
     eng::Routine resetRoutine(eng::Handle kaldor);
@@ -73,6 +78,7 @@ class GameManager : public eng::Behaviour {
     void gameOver();
     void gameClear();
     eng::Routine showAreaStart();
+    eng::Routine holdIntro(Timeline& timeline, float seconds);
     eng::Routine delayCheckExplosion();
 };
 

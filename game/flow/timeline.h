@@ -15,7 +15,14 @@ class Timeline {
         return eng::wait(static_cast<float>(due_ - world_.time()));
     }
 
+    // The same deadline as `wait`, for a routine that waits a pass at a time so that something
+    // else can end the wait early; `restart` puts the timeline at the present.
+    void extend(float seconds) { due_ += seconds; }
+    bool reached() const { return due_ <= world_.time() + kTolerance; }
+    void restart() { due_ = world_.time(); }
+
   private:
+    static constexpr double kTolerance = 1e-6; // the scheduler's own, for the same frames
     const eng::World& world_;
     double due_;
 };

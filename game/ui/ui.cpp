@@ -9,6 +9,7 @@
 #include "game/record/singleton.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 
@@ -38,6 +39,28 @@ void placeGroup(const eng::Handle& h, float size) {
     o->scale = {size / 10, size / 10, 1};
 }
 
+// The handlers the scene's buttons (and their keys) name.
+using Handler = void (UI::*)();
+constexpr std::pair<const char*, Handler> kHandlers[] = {
+    {"UpButtonDown", &UI::UpButtonDown},
+    {"UpButtonUp", &UI::UpButtonUp},
+    {"DownButtonDown", &UI::DownButtonDown},
+    {"DownButtonUp", &UI::DownButtonUp},
+    {"LeftButtonDown", &UI::LeftButtonDown},
+    {"LeftButtonUp", &UI::LeftButtonUp},
+    {"RightButtonDown", &UI::RightButtonDown},
+    {"RightButtonUp", &UI::RightButtonUp},
+    {"BombButtonDown", &UI::BombButtonDown},
+    {"BombButtonUp", &UI::BombButtonUp},
+    {"DetonatorButtonDown", &UI::DetonatorButtonDown},
+    {"DetonatorButtonUp", &UI::DetonatorButtonUp},
+    {"openSettingMenu", &UI::openSettingMenu},
+    {"closeSettingMenu", &UI::closeSettingMenu},
+    {"clickSoundIcon", &UI::clickSoundIcon},
+    {"checkSoundSetting", &UI::checkSoundSetting},
+    {"endGame", &UI::endGame},
+};
+
 } // namespace
 
 UI::~UI() {
@@ -58,27 +81,6 @@ void UI::created() {
         duplicate_ = true;
         return;
     }
-    // The handlers the scene's buttons (and their keys) name.
-    using Handler = void (UI::*)();
-    static constexpr std::pair<const char*, Handler> kHandlers[] = {
-        {"UpButtonDown", &UI::UpButtonDown},
-        {"UpButtonUp", &UI::UpButtonUp},
-        {"DownButtonDown", &UI::DownButtonDown},
-        {"DownButtonUp", &UI::DownButtonUp},
-        {"LeftButtonDown", &UI::LeftButtonDown},
-        {"LeftButtonUp", &UI::LeftButtonUp},
-        {"RightButtonDown", &UI::RightButtonDown},
-        {"RightButtonUp", &UI::RightButtonUp},
-        {"BombButtonDown", &UI::BombButtonDown},
-        {"BombButtonUp", &UI::BombButtonUp},
-        {"DetonatorButtonDown", &UI::DetonatorButtonDown},
-        {"DetonatorButtonUp", &UI::DetonatorButtonUp},
-        {"openSettingMenu", &UI::openSettingMenu},
-        {"closeSettingMenu", &UI::closeSettingMenu},
-        {"clickSoundIcon", &UI::clickSoundIcon},
-        {"checkSoundSetting", &UI::checkSoundSetting},
-        {"endGame", &UI::endGame},
-    };
     for (const auto& [name, handler] : kHandlers)
         addOperation(name, [this, h = handler] { (this->*h)(); });
 }
@@ -155,7 +157,27 @@ void UI::getJoystickInput() {
 }
 
 void UI::ReadInput() {
-    if (IsJoystick) getJoystickInput();
+    if (!IsJoystick) return;
+    getJoystickInput();
+    if (!isPressUp && !isPressDown && !isPressLeft && !isPressRight) readHiddenPadKeys();
+}
+
+// The hidden pad's buttons take no keys, yet a desktop player in the joystick layout still walks
+// with them: each button whose key is held presses its handler for this step, as the joystick's
+// own reading is renewed on every step.
+void UI::readHiddenPadKeys() {
+    const eng::GameObject* pad = ControlPad.get();
+    const eng::Input& in = world().input();
+    if (!pad || !in.reaches(object())) return;
+    for (const eng::Handle& h : pad->children()) {
+        const eng::GameObject* o = h.get();
+        if (!o || !o->ui || !o->ui->button) continue;
+        const eng::UiButton& button = *o->ui->button;
+        const auto held = [&](const std::string& key) { return in.keyHeld(key); };
+        if (std::none_of(button.keys.begin(), button.keys.end(), held)) continue;
+        for (const auto& [name, handler] : kHandlers)
+            if (button.press == name) (this->*handler)();
+    }
 }
 
 void UI::setControlActive() {

@@ -75,6 +75,7 @@ class UI : public eng::Behaviour {
     bool IsSoundOn = false;
 
   private:
+    void readHiddenPadKeys();
     void startHud();
     void updateHud();
     void pauseKeys();

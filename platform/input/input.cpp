@@ -12,6 +12,8 @@ namespace eng {
 
 namespace {
 
+const char* const kTouch = ""; // a finger's press among the keys' presses; no key is named so
+
 bool interactive(const UiElement& u) {
     return (u.button && u.button->interactable) || u.toggle || u.slider || u.joystick;
 }
@@ -140,6 +142,7 @@ void Input::pointer(int finger, PointerPhase phase, Vec2 canvas) {
     switch (phase) {
     case PointerPhase::Down:
         if (captured_.count(finger)) return;
+        pressed_.push_back({kTouch, inFrame_ ? frame_ : frame_ + 1});
         if (GameObject* c = controlAt(canvas)) press(*c, finger, canvas);
         break;
     case PointerPhase::Move:
@@ -200,6 +203,11 @@ bool Input::keyHeld(const std::string& key) const {
 bool Input::keyPressedThisFrame(const std::string& key) const {
     return std::any_of(pressed_.begin(), pressed_.end(),
                        [&](const Press& p) { return p.frame == frame_ && p.key == key; });
+}
+
+bool Input::anyPressThisFrame() const {
+    return std::any_of(pressed_.begin(), pressed_.end(),
+                       [&](const Press& p) { return p.frame == frame_; });
 }
 
 void Input::setJoystick(float x, float y) {

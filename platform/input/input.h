@@ -54,6 +54,8 @@ class Input {
     // A key went down for this frame: during it, or between the last frame and this one (as a
     // script presses keys). Each press is seen by exactly one frame.
     bool keyPressedThisFrame(const std::string& key) const;
+    // A key or a finger went down for this frame, wherever it touched.
+    bool anyPressThisFrame() const;
     void beginFrame(uint64_t frame);
     void endFrame() { inFrame_ = false; }
     void sceneChanged(); // forget captured controls

@@ -175,6 +175,12 @@ class SdlBackend final : public Backend {
             }
             case SDL_KEYDOWN:
             case SDL_KEYUP: {
+                // F11 and Alt+Enter belong to the window, never to the game. Their releases go
+                // on to the game, which lets go of a key it never saw pressed without harm.
+                if (e.type == SDL_KEYDOWN && isFullscreenKey(e.key.keysym)) {
+                    if (e.key.repeat == 0) toggleFullscreen();
+                    break;
+                }
                 std::string name = keyName(e.key.keysym.scancode);
                 if (name.empty()) break;
                 InputEvent ev;
@@ -218,6 +224,23 @@ class SdlBackend final : public Backend {
             ev.kind = InputEvent::Kind::Quit;
             out.push_back(ev);
         }
+    }
+
+    static bool isFullscreenKey(const SDL_Keysym& key) {
+        const bool enter =
+            key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+        return key.scancode == SDL_SCANCODE_F11 || (enter && (key.mod & KMOD_ALT) != 0);
+    }
+
+    // A desktop window switches between fullscreen at the desktop's own resolution and the
+    // window it was; the picture is laid out again for the new size on the next frame.
+    void toggleFullscreen() {
+        const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+        if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+            std::fprintf(stderr, "cannot switch fullscreen: %s\n", SDL_GetError());
+            return;
+        }
+        surfaceStale_ = true;
     }
 
     void present(const Frame& frame) override {

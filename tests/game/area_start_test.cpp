@@ -8,6 +8,8 @@
 #include "game/audio/sound_manager.h"
 #include "game/flow/game_manager.h"
 #include "game/record/settings.h"
+#include "platform/input/input.h"
+#include "platform/render/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 #include "support/sound_trace.h"
@@ -127,6 +129,64 @@ INSTANTIATE_TEST_SUITE_P(
         // A bonus stage earned at a Level 8 leads into a new area: its intro comes first.
         SequenceCase{2, 1, true, true, "BonusStartBanner", "AreaStartBanner", "BonusStageMusic"},
         SequenceCase{3, 4, true, false, "BonusStartBanner", "AreaStartBanner", "BonusStageMusic"}));
+
+TEST(AreaStart, ATapOrAKeyDuringTheIntroSkipsToTheBannerWhichKeepsItsJingleAndLength) {
+    enum class Skip { None, Key, Tap, KeyDuringTheFade };
+    const struct {
+        Skip skip;
+        double at;       // seconds after the sequence began
+        double bannerAt; // when "AreaStart" plays
+    } cases[] = {
+        {Skip::None, 0, 8.6},
+        {Skip::Key, 2, 2},
+        {Skip::Tap, 0.5, 0.5},
+        {Skip::KeyDuringTheFade, 8, 8},
+    };
+    for (auto c : cases) {
+        TracedGameWorld g;
+        g.play(1, 1);
+        const double t0 = g.world->time();
+        eng::Input& in = g.world->input();
+        bool skipped = false;
+        for (int f = 0; f < 20 * 60 && !record().isGameStart; ++f) {
+            if (c.skip != Skip::None && !skipped && g.world->time() - t0 >= c.at - 1e-6) {
+                skipped = true;
+                if (c.skip == Skip::Tap) {
+                    eng::layoutUi(*g.world);
+                    in.pointer(0, eng::PointerPhase::Down, {640, 400});
+                    in.pointer(0, eng::PointerPhase::Up, {640, 400});
+                } else {
+                    in.keyDown("Enter");
+                    in.keyUp("Enter");
+                }
+            }
+            g.frame();
+        }
+        ASSERT_TRUE(record().isGameStart);
+        const auto plays = g.sounds.since(0, "play");
+        std::vector<std::string> names;
+        for (auto& e : plays) names.push_back(e.name);
+        ASSERT_EQ(names, (std::vector<std::string>{"NewAreaIntro", "AreaStart", "Area135Music"}));
+        const double bannerAt = plays[1].time - plays[0].time;
+        EXPECT_GE(bannerAt, c.bannerAt - 1e-4);
+        EXPECT_LE(bannerAt, c.bannerAt + 2 * kFrame + 1e-4);
+        EXPECT_NEAR(plays[2].time - plays[1].time, 4, kFrame + 1e-4) << "the banner stays 4 s";
+        bool introStopped = false;
+        for (auto& e : g.sounds.since(0, "stop")) introStopped |= e.name == "NewAreaIntro";
+        EXPECT_EQ(introStopped, c.skip != Skip::None) << "a skip cuts the intro's music";
+    }
+}
+
+TEST(AreaStart, AKeyOnceTheBannerIsUpChangesNothing) {
+    TracedGameWorld g;
+    g.play(1, 2);
+    g.frame(60);
+    g.world->input().keyDown("Enter");
+    g.frame(4 * 60);
+    const auto plays = g.sounds.since(0, "play");
+    ASSERT_EQ(plays.size(), 2u);
+    EXPECT_NEAR(plays[1].time - plays[0].time, 4, kFrame + 1e-4);
+}
 
 TEST(AreaStart, TheIntroIsShownOncePerAreaNotAgainAfterADeath) {
     TracedGameWorld g;

@@ -173,6 +173,46 @@ TEST(Controls, InTheJoystickLayoutTheJoystickOverwritesThePadFlagsOfARunningGame
     EXPECT_FALSE(p.ui().isPressUp) << "a centred joystick clears a flag a button set";
 }
 
+TEST(Controls, TheDirectionKeysWalkInEitherLayout) {
+    const struct {
+        const char* key;
+        bool UI::*flag;
+    } keys[] = {
+        {"Up", &UI::isPressUp},       {"W", &UI::isPressUp},      {"Down", &UI::isPressDown},
+        {"S", &UI::isPressDown},      {"Left", &UI::isPressLeft}, {"A", &UI::isPressLeft},
+        {"Right", &UI::isPressRight}, {"D", &UI::isPressRight},
+    };
+    bool UI::*const directions[] = {&UI::isPressUp, &UI::isPressDown, &UI::isPressLeft,
+                                    &UI::isPressRight};
+    for (int joystick : {0, 1}) {
+        Play p({{"IsJoystick", joystick}});
+        p.setStarted(true);
+        eng::Input& in = p.world->input();
+        for (auto c : keys) {
+            in.keyDown(c.key);
+            p.step();
+            for (bool UI::*d : directions)
+                EXPECT_EQ(p.ui().*d, d == c.flag) << c.key << " held, joystick " << joystick;
+            in.keyUp(c.key);
+            p.step();
+            EXPECT_FALSE(p.ui().*c.flag) << c.key << " released, joystick " << joystick;
+        }
+    }
+}
+
+TEST(Controls, InTheJoystickLayoutAKeyWalksThePlayerUnlessTheJoystickIsHeld) {
+    Play p({{"IsJoystick", 1}});
+    p.setStarted(true);
+    eng::Input& in = p.world->input();
+    in.keyDown("D");
+    p.step(13);
+    EXPECT_EQ(p.world->find("Player")->position().xy(), (eng::Vec2{-5, 4})) << "one cell right";
+    in.setJoystick(0, -0.8f);
+    p.step();
+    EXPECT_TRUE(p.ui().isPressDown) << "the joystick off its centre wins over a held key";
+    EXPECT_FALSE(p.ui().isPressRight);
+}
+
 TEST(Controls, OneFingerHoldsADirectionWhileAnotherPressesBomb) {
     using eng::PointerPhase;
     // The pad: right held by one finger, bomb by another.
