@@ -1,7 +1,5 @@
 #include "app/options.h"
 
-#include "app/script.h"
-
 #include <cctype>
 #include <charconv>
 #include <cstring>
@@ -43,6 +41,12 @@ bool isSceneName(const std::string& name) {
     for (const char ch : name)
         if (!std::isalnum(static_cast<unsigned char>(ch)) && ch != '_' && ch != '-') return false;
     return true;
+}
+
+std::string excerpt(const std::string& text) {
+    constexpr size_t kShown = 80;
+    if (text.size() <= kShown) return text;
+    return text.substr(0, kShown) + "...";
 }
 
 const char* usage() {

@@ -23,6 +23,16 @@ struct Options {
     std::string scene; // the scene to start in; "": the title, or the play scene with a warp
 };
 
+// The most game time a run may be told to wait, or to count in frames (--frames, a script's
+// wait and frames): a day. More is a slip of the keyboard, and would keep a headless run going
+// for good.
+inline constexpr double kMostScriptSeconds = 24 * 60 * 60;
+inline constexpr long kMostScriptFrames = static_cast<long>(kMostScriptSeconds) * 60;
+
+// Text from outside (an argument, a script's line) in a message: its first 80 characters, "..."
+// standing for the rest.
+std::string excerpt(const std::string& text);
+
 // Parses argv; on a bad command line returns false with a message in `error`.
 bool parseOptions(int argc, const char* const* argv, Options& out, std::string& error);
 const char* usage();

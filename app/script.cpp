@@ -19,12 +19,6 @@ std::string keyForButton(const std::string& b) {
     return "";
 }
 
-std::string excerpt(const std::string& text) {
-    constexpr size_t kShown = 80;
-    if (text.size() <= kShown) return text;
-    return text.substr(0, kShown) + "...";
-}
-
 namespace {
 
 bool whole(const std::string& s, long& out) {

@@ -28,14 +28,6 @@ struct ScriptCommand {
     std::string text;   // button, key, operation, path, scene, or focus "in" / "out"
 };
 
-// The most game time a script may wait, or count in frames: a day. More is a slip of the
-// keyboard, and would keep a headless run going for good.
-inline constexpr double kMostScriptSeconds = 24 * 60 * 60;
-inline constexpr long kMostScriptFrames = static_cast<long>(kMostScriptSeconds) * 60;
-
-// A script's text in a message: its first 80 characters, "..." standing for the rest.
-std::string excerpt(const std::string& text);
-
 // Reads a whole script; on a line that cannot be read returns false with "line N: TEXT: why".
 bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std::string& error);
 

@@ -8,3 +8,25 @@ fail() {
     echo "FAIL: $*" >&2
     exit 1
 }
+# Script lines for Area 1 Level 2: once its 4 s banner is over, the player steps right, lays a
+# bomb there and walks back round the corner to (-6, 3), out of the flames' reach.
+lay_bomb_and_hide() {
+    cat <<'S'
+wait 4.3
+press right
+wait 0.1
+release right
+wait 0.4
+press bomb
+wait 0.05
+release bomb
+press left
+wait 0.1
+release left
+wait 0.4
+press down
+wait 0.1
+release down
+wait 0.4
+S
+}

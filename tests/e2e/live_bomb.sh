@@ -4,24 +4,9 @@ source "$(dirname "$0")/lib.bash"
 command -v xvfb-run >/dev/null || fail "xvfb-run is not installed"
 # With --fixed-step every frame of the window is 1/60 s of game time, so the keys, the fuse and
 # the screenshot fall on the same frames as in a headless run, however loaded the machine is.
-cat > "$WORK/s.txt" <<S
-# The banner of a Level 2 lasts 4 s; then play is live.
-wait 4.3
-press right
-wait 0.1
-release right
-wait 0.4
-press bomb
-wait 0.05
-release bomb
-press left
-wait 0.1
-release left
-wait 0.4
-press down
-wait 0.1
-release down
-wait 0.4
+{
+    lay_bomb_and_hide
+    cat <<S
 dump
 # The fuse burns out 2.5 s after the bomb went down; the shot falls in the middle of the flames.
 wait 1.7
@@ -30,6 +15,7 @@ screenshot $WORK/shot.png
 wait 0.5
 quit
 S
+} > "$WORK/s.txt"
 export SDL_AUDIODRIVER=dummy
 export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 11 --warp 1:2 \

@@ -2,25 +2,9 @@
 # bomb, then its flames, then neither. At each point the pictures of the cells are compared with
 # the objects the dump lists on them.
 source "$(dirname "$0")/lib.bash"
-cat > "$WORK/s.txt" <<S
-# Area 1 Level 2: play is live after the 4 s banner. A bomb right of the start, the player round
-# the corner.
-wait 4.3
-press right
-wait 0.1
-release right
-wait 0.4
-press bomb
-wait 0.05
-release bomb
-press left
-wait 0.1
-release left
-wait 0.4
-press down
-wait 0.1
-release down
-wait 0.4
+{
+    lay_bomb_and_hide
+    cat <<S
 dump
 screenshot $WORK/bomb.png
 wait 1.7
@@ -30,6 +14,7 @@ wait 1
 dump
 screenshot $WORK/neither.png
 S
+} > "$WORK/s.txt"
 "$BIN" --headless --seed 11 --warp 1:2 --prefs "$WORK/p.txt" --script "$WORK/s.txt" \
     --trace "$WORK/t.jsonl"
 python3 - "$WORK" "$SRC" <<'PY'
