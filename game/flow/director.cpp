@@ -98,10 +98,8 @@ void GameManager::continueGame() {
 }
 
 void GameManager::endGame() {
-    // The next game from the title starts from fresh records.
     eng::World& w = world();
-    if (eng::GameObject* record = w.find("Settings")) w.destroy(*record);
-    if (eng::GameObject* powers = w.find("PowerUpsManager")) w.destroy(*powers);
+    discardRecords(w);
     showInterstitialAd();
     showBannerAd();
     w.loadScene("StartScene");

@@ -1,7 +1,6 @@
 #include "game/flow/show_area_start_text.h"
 
-#include <cstdio>
-
+#include "game/record/score_text.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/render/ui.h"
@@ -16,14 +15,6 @@ void setText(const eng::Handle& h, const std::string& text) {
 
 } // namespace
 
-bool sixDigitScore(int score, std::string& out) {
-    if (score > 999999) return false;
-    char digits[16];
-    std::snprintf(digits, sizeof digits, "%06d", score);
-    out = std::string("SC ") + digits;
-    return true;
-}
-
 void ShowAreaStartText::fields(eng::FieldVisitor& f) {
     f("AreaText", AreaText)("ScoresText", ScoresText)("LivesText", LivesText);
 }
@@ -33,7 +24,8 @@ void ShowAreaStartText::enabled() {
     if (!s) return;
     setText(AreaText, std::to_string(s->Area) + " - " + std::to_string(s->Level));
     setText(LivesText, std::to_string(s->Lives));
-    if (std::string score; sixDigitScore(s->Scores, score)) setText(ScoresText, score);
+    // A score beyond six digits leaves the banner's text as it stands.
+    if (NumberText score; sixDigitText("SC ", s->Scores, score)) setText(ScoresText, score);
 }
 
 } // namespace game

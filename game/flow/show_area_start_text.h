@@ -1,8 +1,6 @@
 #pragma once
 // Fills the texts of a start banner from the record each time the banner is shown: the area and
 // level, the lives and the six-digit score.
-#include <string>
-
 #include "platform/core/behaviour.h"
 
 namespace game {
@@ -15,9 +13,5 @@ class ShowAreaStartText : public eng::Behaviour {
     // Text objects of the banner, set by name in the scene.
     eng::Handle AreaText, ScoresText, LivesText;
 };
-
-// "SC " and the score with leading zeros to six digits; nothing for a score of seven or more
-// digits, which leaves the banner's text as it was.
-bool sixDigitScore(int score, std::string& out);
 
 } // namespace game

@@ -20,6 +20,12 @@ void keepHighScore(eng::Prefs& prefs, int scores) {
     if (prefs.getInt(keys::HighScores) < scores) prefs.setInt(keys::HighScores, scores);
 }
 
+void discardRecords(eng::World& world) {
+    if (eng::GameObject* record = world.findIncludingInactive("Settings")) world.destroy(*record);
+    if (eng::GameObject* powers = world.findIncludingInactive("PowerUpsManager"))
+        world.destroy(*powers);
+}
+
 Settings::~Settings() {
     if (control == this) control = nullptr;
 }

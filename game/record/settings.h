@@ -10,7 +10,8 @@
 
 namespace eng {
 class Prefs;
-}
+class World;
+} // namespace eng
 
 namespace game {
 
@@ -57,6 +58,10 @@ bool hasSavedProgress(const eng::Prefs& prefs);
 // Stores `scores` under "HighScores" when it beats the stored high score strictly; an equal
 // score leaves the store untouched.
 void keepHighScore(eng::Prefs& prefs, int scores);
+
+// Leaving a game to the title: the objects "Settings" and "PowerUpsManager" go, so the next game
+// from the title starts from fresh records that read the store again.
+void discardRecords(eng::World& world);
 
 // A QA aid: the level to play instead of the stored one, applied right after the record's
 // first-frame load and before the level is built.

@@ -145,8 +145,7 @@ void UI::checkSoundSetting() {
 void UI::endGame() {
     eng::World& w = world();
     w.setTimeScale(1); // the menu may have stopped the game
-    if (eng::GameObject* record = w.findIncludingInactive("Settings")) w.destroy(*record);
-    if (eng::GameObject* powers = w.findIncludingInactive("PowerUpsManager")) w.destroy(*powers);
+    discardRecords(w);
     showInterstitialAd();
     showBannerAd();
     w.loadScene("StartScene");
