@@ -2,7 +2,7 @@
 // title's background load of the play scene up to its first frame.
 #include <benchmark/benchmark.h>
 
-#include "bench/heap_count.h"
+#include "alloc/heap_count.h"
 #include "game/record/settings.h"
 #include "game/ui/ui.h"
 #include "support/game_world.h"

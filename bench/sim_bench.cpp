@@ -3,70 +3,10 @@
 // headless.
 #include <benchmark/benchmark.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
-#include "bench/heap_count.h"
+#include "alloc/heap_count.h"
 #include "game/bombs/bombs.h"
 #include "game/flow/game_manager.h"
 #include "support/game_world.h"
-
-// Every heap allocation of the process is counted, so a benchmark can report its own.
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-std::atomic<uint64_t> gAllocatedBytes{0};
-
-void* counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    gAllocatedBytes.fetch_add(size, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-uint64_t heapAllocationsSoFar() {
-    return gAllocations.load(std::memory_order_relaxed);
-}
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -107,9 +47,9 @@ void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
             state.ResumeTiming();
         }
         ++frame;
-        const uint64_t before = gAllocations.load(std::memory_order_relaxed);
+        const uint64_t before = heapAllocationsSoFar();
         s.world->frame(kFrame);
-        allocations += gAllocations.load(std::memory_order_relaxed) - before;
+        allocations += heapAllocationsSoFar() - before;
     }
     state.counters["objects"] = static_cast<double>(s.world->objectCount());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frame;
@@ -129,11 +69,11 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
     s.frame(120);
     uint64_t allocations = 0, bytes = 0, frames = 0;
     for (auto _ : state) {
-        const uint64_t n = gAllocations.load(std::memory_order_relaxed);
-        const uint64_t b = gAllocatedBytes.load(std::memory_order_relaxed);
+        const uint64_t n = heapAllocationsSoFar();
+        const uint64_t b = heapBytesSoFar();
         s.world->frame(kFrame);
-        allocations += gAllocations.load(std::memory_order_relaxed) - n;
-        bytes += gAllocatedBytes.load(std::memory_order_relaxed) - b;
+        allocations += heapAllocationsSoFar() - n;
+        bytes += heapBytesSoFar() - b;
         ++frames;
     }
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frames;

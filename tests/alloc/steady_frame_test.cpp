@@ -1,63 +1,11 @@
 // A frame of steady play allocates nothing: this binary counts every allocation of the process
-// with its own operator new.
+// with the operator new of heap_count.cpp.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
-
+#include "alloc/heap_count.h"
 #include "game/record/settings.h"
 #include "platform/physics/physics.h"
 #include "support/game_world.h"
-
-namespace {
-std::atomic<uint64_t> gAllocations{0};
-
-void* counted(std::size_t size) {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-} // namespace
-
-void* operator new(std::size_t size) {
-    return counted(size);
-}
-void* operator new[](std::size_t size) {
-    return counted(size);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    try {
-        return counted(size);
-    } catch (...) {
-        return nullptr;
-    }
-}
-void operator delete(void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, const std::nothrow_t&) noexcept {
-    std::free(p);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -79,9 +27,9 @@ TEST(SteadyFrame, ABusyLevelInLivePlayAllocatesNothingFrameAfterFrame) {
     for (eng::GameObject* e : enemies) before.push_back(e->position());
     const size_t objects = g.world->objectCount();
 
-    const uint64_t start = gAllocations.load();
+    const uint64_t start = heapAllocationsSoFar();
     g.frame(600);
-    const uint64_t allocations = gAllocations.load() - start;
+    const uint64_t allocations = heapAllocationsSoFar() - start;
 
     EXPECT_EQ(allocations, 0u);
     // It was play: nothing came or went, and the enemies walked.
