@@ -27,14 +27,22 @@ struct SpriteRef {
     explicit operator bool() const { return value != nullptr; }
 };
 
+// The values a number field takes, both ends included. Data outside it is refused, so what the
+// game computes from a field stays finite and within the ranges of its types.
+struct Range {
+    double lo, hi;
+};
+constexpr Range kAnyWhole{-1e9, 1e9};
+constexpr Range kAnyNumber{-1e6, 1e6};
+
 class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
     virtual void field(const char* name, bool& v) = 0;
-    virtual void field(const char* name, int& v) = 0;
-    virtual void field(const char* name, float& v) = 0;
+    virtual void field(const char* name, int& v, Range range) = 0;
+    virtual void field(const char* name, float& v, Range range) = 0;
     virtual void field(const char* name, std::string& v) = 0;
-    virtual void field(const char* name, Vec3& v) = 0;
+    virtual void field(const char* name, Vec3& v, Range range) = 0; // each coordinate
     virtual void field(const char* name, TemplateRef& v) = 0;
     virtual void field(const char* name, SpriteRef& v) = 0;
     virtual void field(const char* name, std::vector<std::string>& v) = 0;
@@ -44,8 +52,16 @@ class FieldVisitor {
     virtual void field(const char* name, Handle& v) = 0;
     virtual void field(const char* name, std::vector<Handle>& v) = 0;
 
+    void field(const char* name, int& v) { field(name, v, kAnyWhole); }
+    void field(const char* name, float& v) { field(name, v, kAnyNumber); }
+    void field(const char* name, Vec3& v) { field(name, v, kAnyNumber); }
+
     template <typename T> FieldVisitor& operator()(const char* name, T& v) {
         field(name, v);
+        return *this;
+    }
+    template <typename T> FieldVisitor& operator()(const char* name, T& v, Range range) {
+        field(name, v, range);
         return *this;
     }
 };

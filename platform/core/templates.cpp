@@ -1,8 +1,10 @@
 #include "platform/core/templates.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/numbers.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -100,52 +102,71 @@ SpriteRef spriteRef(World& world, const std::string& ref) {
     return r;
 }
 
-// Reads behaviour fields from JSON, checking names and types.
+// Whether `v` is a number within `range`, read as a double first so that nothing is cast from
+// a value its type cannot hold.
+bool numberWithin(const json& v, Range range, bool whole, double& out) {
+    if (whole ? !v.is_number_integer() : !v.is_number()) return false;
+    out = v.get<double>();
+    return std::isfinite(out) && out >= range.lo && out <= range.hi;
+}
+
+std::string rangeText(Range r) {
+    return "from " + formatNumber(r.lo) + " to " + formatNumber(r.hi);
+}
+
+// Reads behaviour fields from JSON, checking names, types and ranges, into a behaviour and into
+// the list of compiled values that later spawns copy from.
 class JsonFieldReader : public FieldVisitor {
   public:
-    JsonFieldReader(const json& fields, World& world, std::vector<PendingObjectRef>* refs)
-        : fields_(fields), world_(world), refs_(refs) {}
+    JsonFieldReader(const json& fields, World& world, std::vector<FieldValue>& values)
+        : fields_(fields), world_(world), values_(values) {}
 
     void field(const char* name, bool& v) override {
         if (auto* j = take(name)) {
             expect(j->is_boolean(), name, "true or false");
-            v = j->get<bool>();
+            keep(name, v = j->get<bool>());
         }
     }
-    void field(const char* name, int& v) override {
+    void field(const char* name, int& v, Range range) override {
         if (auto* j = take(name)) {
-            expect(j->is_number_integer(), name, "a whole number");
-            v = j->get<int>();
+            double d = 0;
+            expect(numberWithin(*j, range, true, d), name, "a whole number " + rangeText(range));
+            keep(name, v = static_cast<int>(d));
         }
     }
-    void field(const char* name, float& v) override {
+    void field(const char* name, float& v, Range range) override {
         if (auto* j = take(name)) {
-            expect(j->is_number(), name, "a number");
-            v = j->get<float>();
+            double d = 0;
+            expect(numberWithin(*j, range, false, d), name, "a number " + rangeText(range));
+            keep(name, v = static_cast<float>(d));
         }
     }
     void field(const char* name, std::string& v) override {
         if (auto* j = take(name)) {
             expect(j->is_string(), name, "a string");
-            v = j->get<std::string>();
+            keep(name, v = j->get<std::string>());
         }
     }
-    void field(const char* name, Vec3& v) override {
+    void field(const char* name, Vec3& v, Range range) override {
         if (auto* j = take(name)) {
-            expect(j->is_array() && j->size() == 3, name, "[x, y, z]");
-            v = {(*j)[0].get<float>(), (*j)[1].get<float>(), (*j)[2].get<float>()};
+            double d[3] = {};
+            bool ok = j->is_array() && j->size() == 3;
+            for (size_t i = 0; ok && i < 3; ++i) ok = numberWithin((*j)[i], range, false, d[i]);
+            expect(ok, name, "[x, y, z] of numbers " + rangeText(range));
+            keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1]),
+                            static_cast<float>(d[2])});
         }
     }
     void field(const char* name, TemplateRef& v) override {
         if (auto* j = take(name)) {
             expect(j->is_string(), name, "a template path");
-            v = templateRef(j->get<std::string>());
+            keep(name, v = templateRef(j->get<std::string>()));
         }
     }
     void field(const char* name, SpriteRef& v) override {
         if (auto* j = take(name)) {
             expect(j->is_string(), name, "a sprite reference");
-            v = spriteRef(world_, j->get<std::string>());
+            keep(name, v = spriteRef(world_, j->get<std::string>()));
         }
     }
     void field(const char* name, std::vector<std::string>& v) override {
@@ -156,6 +177,7 @@ class JsonFieldReader : public FieldVisitor {
                 expect(e.is_string(), name, "a list of strings");
                 v.push_back(e.get<std::string>());
             }
+            keep(name, v);
         }
     }
     void field(const char* name, std::vector<TemplateRef>& v) override {
@@ -166,6 +188,7 @@ class JsonFieldReader : public FieldVisitor {
                 expect(e.is_string(), name, "a list of template paths");
                 v.push_back(templateRef(e.get<std::string>()));
             }
+            keep(name, v);
         }
     }
     void field(const char* name, std::vector<SpriteRef>& v) override {
@@ -176,23 +199,24 @@ class JsonFieldReader : public FieldVisitor {
                 expect(e.is_string(), name, "a list of sprite references");
                 v.push_back(spriteRef(world_, e.get<std::string>()));
             }
+            keep(name, v);
         }
     }
-    void field(const char* name, Handle& v) override {
+    void field(const char* name, Handle&) override {
         if (auto* j = take(name)) {
             expect(j->is_string(), name, "an object name");
-            if (refs_) refs_->push_back({&v, j->get<std::string>()});
+            keep(name, ObjectName{j->get<std::string>()});
         }
     }
-    void field(const char* name, std::vector<Handle>& v) override {
+    void field(const char* name, std::vector<Handle>&) override {
         if (auto* j = take(name)) {
             expect(j->is_array(), name, "a list of object names");
-            for (auto& e : *j) expect(e.is_string(), name, "a list of object names");
-            // Sized first: each reference points into the list, which does not move again.
-            v.assign(j->size(), Handle{});
-            if (refs_)
-                for (size_t i = 0; i < j->size(); ++i)
-                    refs_->push_back({&v[i], (*j)[i].get<std::string>()});
+            std::vector<ObjectName> names;
+            for (auto& e : *j) {
+                expect(e.is_string(), name, "a list of object names");
+                names.push_back({e.get<std::string>()});
+            }
+            keep(name, std::move(names));
         }
     }
 
@@ -208,61 +232,145 @@ class JsonFieldReader : public FieldVisitor {
 
   private:
     const json* take(const char* name) {
+        ++place_;
         if (!fields_.is_object()) return nullptr;
         auto it = fields_.find(name);
         if (it == fields_.end()) return nullptr;
         seen_.insert(name);
         return &*it;
     }
-    bool expect(bool ok, const char* name, const char* what) const {
+    template <typename T> void keep(const char* name, T value) {
+        values_.push_back({place_, name, std::move(value)});
+    }
+    void expect(bool ok, const char* name, const std::string& what) const {
         if (!ok) throw std::runtime_error(std::string("field \"") + name + "\" must be " + what);
-        return true;
     }
     TemplateRef templateRef(const std::string& path) {
         TemplateRef r;
         r.path = path;
-        // A template that is loading now (a cycle) is resolved when it is spawned.
+        // One that is being compiled now (a template that refers back to one that refers to
+        // it) is complete by the time anything spawns it.
         r.value = world_.templates().get(path);
         return r;
     }
 
     const json& fields_;
     World& world_;
-    std::vector<PendingObjectRef>* refs_;
+    std::vector<FieldValue>& values_;
     std::set<std::string> seen_;
+    int place_ = -1;
 };
+
+// Copies compiled values into a new behaviour's fields, by their places in its list.
+class CompiledFieldWriter : public FieldVisitor {
+  public:
+    CompiledFieldWriter(const std::vector<FieldValue>& values, std::vector<PendingObjectRef>& refs)
+        : values_(values), refs_(refs) {}
+
+    void field(const char*, bool& v) override { put(v); }
+    void field(const char*, int& v, Range) override { put(v); }
+    void field(const char*, float& v, Range) override { put(v); }
+    void field(const char*, std::string& v) override { put(v); }
+    void field(const char*, Vec3& v, Range) override { put(v); }
+    void field(const char*, TemplateRef& v) override { put(v); }
+    void field(const char*, SpriteRef& v) override { put(v); }
+    void field(const char*, std::vector<std::string>& v) override { put(v); }
+    void field(const char*, std::vector<TemplateRef>& v) override { put(v); }
+    void field(const char*, std::vector<SpriteRef>& v) override { put(v); }
+    void field(const char*, Handle& v) override {
+        if (const FieldValue* f = next())
+            refs_.push_back({&v, &std::get<ObjectName>(f->value).name});
+    }
+    void field(const char*, std::vector<Handle>& v) override {
+        if (const FieldValue* f = next()) {
+            const auto& names = std::get<std::vector<ObjectName>>(f->value);
+            // Sized first: each reference points into the list, which does not move again.
+            v.assign(names.size(), Handle{});
+            for (size_t i = 0; i < names.size(); ++i) refs_.push_back({&v[i], &names[i].name});
+        }
+    }
+
+  private:
+    // The value for the field at this place, if the data set it. A behaviour lists its fields
+    // the same way every time, so the places match those the reader counted.
+    const FieldValue* next() {
+        ++place_;
+        if (at_ == values_.size() || values_[at_].place != place_) return nullptr;
+        return &values_[at_++];
+    }
+    template <typename T> void put(T& v) {
+        if (const FieldValue* f = next()) v = std::get<T>(f->value);
+    }
+
+    const std::vector<FieldValue>& values_;
+    std::vector<PendingObjectRef>& refs_;
+    size_t at_ = 0;
+    int place_ = -1;
+};
+
+// Reads a behaviour's fields from JSON into `probe` (a behaviour of the type made for the check)
+// and returns their compiled values. Throws std::runtime_error for a fault.
+std::vector<FieldValue> compileFields(Behaviour& probe, const json& fields, World& world) {
+    std::vector<FieldValue> values;
+    JsonFieldReader reader(fields, world, values);
+    probe.fields(reader);
+    reader.finish(typeid(probe).name());
+    return values;
+}
 
 } // namespace
 
-void applyFields(Behaviour& behaviour, const json& fields, World& world,
-                 std::vector<PendingObjectRef>* refs) {
-    JsonFieldReader reader(fields, world, refs);
-    behaviour.fields(reader);
-    reader.finish(typeid(behaviour).name());
+void applyFields(Behaviour& behaviour, const std::vector<FieldValue>& values,
+                 std::vector<PendingObjectRef>& refs) {
+    if (values.empty()) return;
+    CompiledFieldWriter writer(values, refs);
+    behaviour.fields(writer);
 }
 
 // ---------------------------------------------------------------- compiling
 
 std::shared_ptr<const Template> Templates::get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
+    for (const auto& t : loading_)
+        if (t->path == path) return t; // referred to from inside itself: complete before a spawn
     const std::string file = resources_.fileFor(path, ".json").string();
-    if (loading_.count(path)) return nullptr; // a cycle: resolved at spawn time
-    loading_.insert(path);
+    auto t = std::make_shared<Template>();
+    t->path = path;
+    t->file = file;
+    loading_.push_back(t);
     try {
         json root = parseContentJson(resources_.readText(path, ".json"), path, file);
-        auto t = std::make_shared<Template>();
-        t->path = path;
-        t->file = file;
         const auto slash = path.find_last_of('/');
         t->root =
             compile(root, path, file, slash == std::string::npos ? path : path.substr(slash + 1));
-        loading_.erase(path);
-        cache_[path] = t;
-        return t;
     } catch (...) {
-        loading_.erase(path);
+        loading_.pop_back();
+        if (loading_.empty()) {
+            // What this load compiled may refer to the template that failed.
+            for (const std::string& p : fresh_) cache_.erase(p);
+            fresh_.clear();
+        }
         throw;
     }
+    loading_.pop_back();
+    cache_[path] = t;
+    if (loading_.empty())
+        fresh_.clear();
+    else
+        fresh_.push_back(path);
+    return t;
+}
+
+const ObjectSpec& Templates::place(const std::string& path, const std::string& from,
+                                   const std::string& fromFile) {
+    // A template that places itself, or one that places it, would never end.
+    for (size_t i = 0; i < loading_.size(); ++i) {
+        if (loading_[i]->path != path) continue;
+        std::string chain;
+        for (size_t k = i; k < loading_.size(); ++k) chain += loading_[k]->path + " places ";
+        throw ContentError(from, fromFile, "\"template\" makes a cycle: " + chain + path);
+    }
+    return get(path)->root;
 }
 
 ObjectSpec Templates::compile(const json& node, const std::string& path, const std::string& file,
@@ -277,8 +385,9 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
     ObjectSpec s;
     if (auto t = node.find("template"); t != node.end()) {
         // A scene entry that places a template, with a few overrides.
-        s = get(text(*t, w, "template"))->root;
-        s.templatePath = t->get<std::string>();
+        const std::string placed = text(*t, w, "template");
+        s = place(placed, path, file);
+        s.templatePath = placed;
     } else {
         s.name = defaultName;
     }
@@ -512,11 +621,12 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
             desc.type = text(b["type"], w, "type");
             desc.factory = BehaviourRegistry::instance().find(desc.type);
             if (!desc.factory) w.fail("unknown behaviour type \"" + desc.type + "\"");
-            if (b.contains("fields")) desc.fields = b["fields"];
-            // Check the fields once now, so a typo is found at load and not mid-game.
+            // Read and check the fields once now: a typo is found at load and not mid-game, and
+            // each spawn copies the values.
             auto probe = (*desc.factory)();
             try {
-                applyFields(*probe, desc.fields, world_, nullptr);
+                desc.values =
+                    compileFields(*probe, b.contains("fields") ? b["fields"] : json(), world_);
             } catch (const ContentError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -572,7 +682,7 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent,
     for (const BehaviourSpec& b : desc.behaviours) {
         std::unique_ptr<Behaviour> behaviour = (*b.factory)();
         behaviour->object_ = &o;
-        applyFields(*behaviour, b.fields, *this, &refs);
+        applyFields(*behaviour, b.values, refs);
         o.behaviours_.push_back(std::move(behaviour));
     }
     if (!o.behaviours_.empty()) noteActing(o);
@@ -585,11 +695,11 @@ void World::finishSpawn(std::vector<PendingObjectRef>& refs, const std::vector<G
     for (PendingObjectRef& r : refs) {
         GameObject* target = nullptr;
         for (GameObject* o : made)
-            if (o->name == r.name) {
+            if (o->name == *r.name) {
                 target = o;
                 break;
             }
-        if (!target) target = findIncludingInactive(r.name);
+        if (!target) target = findIncludingInactive(*r.name);
         *r.target = target ? target->handle() : Handle{};
     }
     std::vector<Handle> handles;
@@ -629,11 +739,7 @@ GameObject& World::spawn(const Template& tmpl, Vec3 position, Vec3 rotation, Gam
 
 GameObject& World::spawn(const std::string& templatePath, Vec3 position, Vec3 rotation,
                          GameObject* parent, const std::string& name) {
-    auto t = templates_->get(templatePath);
-    if (!t)
-        throw ContentError(templatePath, resources_.fileFor(templatePath, ".json").string(),
-                           "template refers to itself");
-    return spawn(*t, position, rotation, parent, name);
+    return spawn(*templates_->get(templatePath), position, rotation, parent, name);
 }
 
 void World::spawnScene(const Template& scene) {

@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <variant>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -40,10 +41,25 @@ class BehaviourRegistry {
     std::map<std::string, BehaviourFactory> factories_;
 };
 
+// Another object of the scene named by a field, found when the spawn is complete.
+struct ObjectName {
+    std::string name;
+};
+
+// A behaviour field that the data sets, read and checked once: a spawn copies the value in.
+struct FieldValue {
+    int place;        // where the field comes in the behaviour's own list
+    const char* name; // the behaviour's name for it
+    std::variant<bool, int, float, std::string, Vec3, TemplateRef, SpriteRef,
+                 std::vector<std::string>, std::vector<TemplateRef>, std::vector<SpriteRef>,
+                 ObjectName, std::vector<ObjectName>>
+        value;
+};
+
 struct BehaviourSpec {
     std::string type;
     const BehaviourFactory* factory = nullptr;
-    nlohmann::json fields; // checked at load
+    std::vector<FieldValue> values; // in the order of their places
 };
 
 // One node of a compiled template or scene.
@@ -76,6 +92,8 @@ class Templates {
   public:
     Templates(World& world, const Resources& resources) : world_(world), resources_(resources) {}
     // Loads and checks a template once; later calls return the same one. Throws ContentError.
+    // Asked from inside its own compilation (a field that refers back to it), it returns the
+    // template whose root is still being compiled.
     std::shared_ptr<const Template> get(const std::string& path);
     bool loaded(const std::string& path) const { return cache_.count(path) != 0; }
     // Compiles one object description (template file or scene entry).
@@ -83,23 +101,31 @@ class Templates {
                        const std::string& defaultName);
 
   private:
+    // The root of a template that a node places; ContentError (naming `from`) for a cycle.
+    const ObjectSpec& place(const std::string& path, const std::string& from,
+                            const std::string& fromFile);
+
     World& world_;
     const Resources& resources_;
     std::unordered_map<std::string, std::shared_ptr<const Template>> cache_;
-    std::set<std::string> loading_;
+    // The templates being compiled now, the outermost first: a template may refer to one of them
+    // (it is complete before anything spawns), but may not place one.
+    std::vector<std::shared_ptr<Template>> loading_;
+    // Compiled during the outermost load: dropped again if it fails.
+    std::vector<std::string> fresh_;
 };
 
 // Parses JSON that may carry // and /* */ comments; throws ContentError naming path and file.
 nlohmann::json parseContentJson(const std::string& text, const std::string& path,
                                 const std::string& file);
 
-// Applies a behaviour's fields from JSON; unknown names and wrong types throw std::runtime_error.
-// Object references by name are collected for the caller to resolve.
+// A field naming another object, to be resolved once the spawn is complete.
 struct PendingObjectRef {
     Handle* target;
-    std::string name;
+    const std::string* name; // held by the compiled template
 };
-void applyFields(Behaviour& behaviour, const nlohmann::json& fields, World& world,
-                 std::vector<PendingObjectRef>* refs);
+// Sets a new behaviour's fields from their compiled values.
+void applyFields(Behaviour& behaviour, const std::vector<FieldValue>& values,
+                 std::vector<PendingObjectRef>& refs);
 
 } // namespace eng
