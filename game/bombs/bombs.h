@@ -28,7 +28,8 @@ bool checkDestroyable(eng::World& world, eng::Vec2 pos);
 class NewBomb : public eng::Behaviour {
   public:
     void fields(eng::FieldVisitor& f) override {
-        f("bombTime", bombTime)("explosionMidle", explosionMidle)("explosionRadio", explosionRadio);
+        f("bombTime", bombTime, {0, 60})("explosionMidle", explosionMidle);
+        f("explosionRadio", explosionRadio);
         f("explosionRadioEdge", explosionRadioEdge);
     }
     // First frame: the bomb counts itself and lights its fuse, unless the detonator is held.

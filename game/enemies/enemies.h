@@ -49,13 +49,16 @@ struct EnemyTuning {
     bool isTwoDirectionAnim = false;
     int enemyScore = 0;
 
+    // Chances are fractions; an enemy walks at most a cell a frame.
     void visit(eng::FieldVisitor& f) {
-        f("score", score)("speed", speed)("dieImage", dieImage)("canGoThroughWall",
-                                                                canGoThroughWall);
-        f("canFollowPlayer", canFollowPlayer)("chanceToFollowPlayer", chanceToFollowPlayer);
-        f("followDistance", followDistance)("chanceToTurn", chanceToTurn)("canGoBack", canGoBack);
-        f("chanceToGoBack", chanceToGoBack)("isFourDirectionAnim", isFourDirectionAnim);
-        f("isTwoDirectionAnim", isTwoDirectionAnim)("enemyScore", enemyScore);
+        constexpr eng::Range kChance{0, 1}, kPoints{0, 1000000};
+        f("score", score, kPoints)("speed", speed, {0, 1})("dieImage", dieImage);
+        f("canGoThroughWall", canGoThroughWall)("canFollowPlayer", canFollowPlayer);
+        f("chanceToFollowPlayer", chanceToFollowPlayer, kChance);
+        f("followDistance", followDistance, {0, 100})("chanceToTurn", chanceToTurn, kChance);
+        f("canGoBack", canGoBack)("chanceToGoBack", chanceToGoBack, kChance);
+        f("isFourDirectionAnim", isFourDirectionAnim)("isTwoDirectionAnim", isTwoDirectionAnim);
+        f("enemyScore", enemyScore, kPoints);
     }
 };
 

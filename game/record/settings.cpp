@@ -32,8 +32,10 @@ Settings::~Settings() {
 
 void Settings::fields(eng::FieldVisitor& f) {
     // The scene may set the constructor defaults; nothing else is data.
-    f("dificultLevel", dificultLevel)("WorldEndY", WorldEndY)("GridLines", GridLines);
-    f("WorldBeginX", WorldBeginX)("WorldBeginY", WorldBeginY)("playersCount", playersCount);
+    constexpr eng::Range kGrid{-64, 64};
+    f("dificultLevel", dificultLevel, {0, 1000})("WorldEndY", WorldEndY, kGrid);
+    f("GridLines", GridLines, {1, 64})("WorldBeginX", WorldBeginX, kGrid);
+    f("WorldBeginY", WorldBeginY, kGrid)("playersCount", playersCount, {1, 4});
 }
 
 void Settings::created() {

@@ -40,7 +40,7 @@ bool choosable(eng::GameObject& o) {
 // ---------------------------------------------------------------- UIAnim
 
 void UIAnim::fields(eng::FieldVisitor& f) {
-    f("sps", sps)("intervalTime", intervalTime);
+    f("sps", sps)("intervalTime", intervalTime, {0.01, 60}); // a wait between pictures
 }
 
 void UIAnim::update() {

@@ -8,6 +8,7 @@
 
 #include "platform/audio/device.h"
 #include "platform/audio/sound_worker.h"
+#include "platform/core/fields.h"
 
 namespace eng {
 
@@ -20,6 +21,7 @@ struct AudioSource {
     float volume = 1;
     std::shared_ptr<const AudioClip> clip;
     int deviceSource = -1;
+    void fields(FieldVisitor& f) { f("clip", clipPath)("loop", loop)("volume", volume, {0, 1}); }
 };
 
 class AudioSystem {

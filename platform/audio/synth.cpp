@@ -15,6 +15,7 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kMaxSeconds = 60.0;  // no sound of the game comes near this
+constexpr double kMaxWork = 600.0;    // seconds of notes a sound renders, all voices and echoes
 constexpr int kControlBlock = 64;     // pitch, duty, arpeggio and envelope move this often
 constexpr double kMinAttack = 0.001;  // a note never starts with a step...
 constexpr double kMinRelease = 0.004; // ...nor stops with one
@@ -610,6 +611,10 @@ Plan plan(std::string_view text) {
     // One-shots end when the last note has faded; a loop is exactly its pattern, and its notes'
     // tails wrap around to the start.
     p.length = p.sampleAt(longest);
+    const size_t cap = static_cast<size_t>(kMaxSeconds * kSampleRate);
+    // Samples rendered and mixed in all, echoes included: many long voices would keep the start
+    // of the game waiting as surely as one endless one.
+    double work = 0;
     for (const Voice& v : sound.voices) {
         for (const Note& n : v.notes) {
             int held = 0, total = 0;
@@ -618,7 +623,16 @@ Plan plan(std::string_view text) {
             if (!sound.loop)
                 p.length = std::max(p.length, p.sampleAt(n.step + v.echoCount * v.echoSteps) +
                                                   static_cast<size_t>(total));
+            work += static_cast<double>(total) * (1 + v.echoCount);
         }
+        if (p.length > cap)
+            fail(v.line, "voice " + quoted(v.name) + " rings past " +
+                             std::to_string(static_cast<int>(kMaxSeconds)) +
+                             " seconds with its echoes and release");
+        if (work > kMaxWork * kSampleRate)
+            fail(v.line, "the voices up to " + quoted(v.name) + " make more than " +
+                             std::to_string(static_cast<int>(kMaxWork)) +
+                             " seconds of notes and echoes to render");
     }
     if (p.length == 0) fail(std::max(lineNo, 1), "the sound is empty");
     return p;

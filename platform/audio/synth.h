@@ -60,9 +60,10 @@
 //
 // A looping sound is exactly as long as its longest voice, and every voice must fill the loop;
 // tails of notes that ring past the end wrap around to the start, so the loop has no seam. A
-// one-shot sound lasts until its last note has faded. The voices are summed and pass a soft
-// limiter, so a loud mix rounds off instead of clipping; keep the sum of the gains modest to keep
-// it clean.
+// one-shot sound lasts until its last note has faded. Either lasts at most 60 seconds, echoes and
+// releases included, and renders at most 600 seconds of notes over all its voices and echoes.
+// The voices are summed and pass a soft limiter, so a loud mix rounds off instead of clipping;
+// keep the sum of the gains modest to keep it clean.
 #include "platform/audio/device.h"
 
 #include <string>

@@ -1,8 +1,13 @@
 #pragma once
-// Behaviour fields set from template and scene data. A behaviour lists its fields once, in
-// `Behaviour::fields`, and the same list serves loading (from JSON) and any other visitor.
+// Fields set from template and scene data: those of behaviours and those of the engine's
+// components (sprites, colliders, audio sources, UI controls, ...).
+#include <cstddef>
+#include <functional>
+#include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -35,6 +40,16 @@ struct Range {
 constexpr Range kAnyWhole{-1e9, 1e9};
 constexpr Range kAnyNumber{-1e6, 1e6};
 
+class FieldVisitor;
+// A component or any other group of fields that lists them itself.
+template <typename C>
+concept HasFields = requires(C& c, FieldVisitor& f) {
+    c.fields(f);
+};
+
+// Fields are listed once, in `fields(FieldVisitor&)` of a behaviour or component: the same list
+// serves reading them from data and any other visitor. A behaviour lists the same fields in the
+// same order every time.
 class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
@@ -42,7 +57,9 @@ class FieldVisitor {
     virtual void field(const char* name, int& v, Range range) = 0;
     virtual void field(const char* name, float& v, Range range) = 0;
     virtual void field(const char* name, std::string& v) = 0;
+    virtual void field(const char* name, Vec2& v, Range range) = 0; // each coordinate
     virtual void field(const char* name, Vec3& v, Range range) = 0; // each coordinate
+    virtual void field(const char* name, Color& v) = 0;             // each channel 0..1
     virtual void field(const char* name, TemplateRef& v) = 0;
     virtual void field(const char* name, SpriteRef& v) = 0;
     virtual void field(const char* name, std::vector<std::string>& v) = 0;
@@ -51,9 +68,26 @@ class FieldVisitor {
     // Another object of the same scene, by its name; resolved once the whole scene is spawned.
     virtual void field(const char* name, Handle& v) = 0;
     virtual void field(const char* name, std::vector<Handle>& v) = 0;
+    // One of a few words, kept as its place among them.
+    virtual void choice(const char* name, int& v, std::initializer_list<const char*> words) = 0;
+
+    // Components, which behaviours do not have. A group of fields under one key: `inside` visits
+    // them, called only where there is such a group.
+    using Inside = std::function<void(FieldVisitor&)>;
+    virtual void group(const char* name, const Inside& inside) = 0;
+    // A list of groups: `count` is told how many, then `element` visits each.
+    virtual void groups(const char* name, const std::function<void(size_t)>& count,
+                        const std::function<void(size_t, FieldVisitor&)>& element) = 0;
+    // Groups by name, in the order given.
+    virtual void named(const char* name,
+                       const std::function<void(const std::string&, FieldVisitor&)>& each) = 0;
+    // What was given for `name` cannot be used (a check across fields, such as a name that must
+    // be one of a list read before).
+    [[noreturn]] virtual void refuse(const char* name, const std::string& why) = 0;
 
     void field(const char* name, int& v) { field(name, v, kAnyWhole); }
     void field(const char* name, float& v) { field(name, v, kAnyNumber); }
+    void field(const char* name, Vec2& v) { field(name, v, kAnyNumber); }
     void field(const char* name, Vec3& v) { field(name, v, kAnyNumber); }
 
     template <typename T> FieldVisitor& operator()(const char* name, T& v) {
@@ -62,6 +96,26 @@ class FieldVisitor {
     }
     template <typename T> FieldVisitor& operator()(const char* name, T& v, Range range) {
         field(name, v, range);
+        return *this;
+    }
+    template <typename E>
+    requires std::is_enum_v<E> FieldVisitor& operator()(const char* name, E& v,
+                                                        std::initializer_list<const char*> words) {
+        int i = static_cast<int>(v);
+        choice(name, i, words);
+        v = static_cast<E>(i);
+        return *this;
+    }
+    // A component that the data may give: a new one, with its own defaults, when it does.
+    template <HasFields C> FieldVisitor& operator()(const char* name, std::optional<C>& c) {
+        group(name, [&c](FieldVisitor& g) { c.emplace().fields(g); });
+        return *this;
+    }
+    // A list of components, which replaces the one there was.
+    template <HasFields C> FieldVisitor& operator()(const char* name, std::vector<C>& list) {
+        groups(
+            name, [&list](size_t n) { list.assign(n, C{}); },
+            [&list](size_t i, FieldVisitor& g) { list[i].fields(g); });
         return *this;
     }
 };

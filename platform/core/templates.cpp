@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/numbers.h"
 #include "platform/core/object.h"
@@ -30,69 +31,65 @@ const BehaviourFactory* BehaviourRegistry::find(const std::string& type) const {
 
 // ---------------------------------------------------------------- JSON helpers
 
+namespace {
+
+// nlohmann's messages start with their own code ("[json.exception.parse_error.101] ...").
+std::string withoutCode(const char* what) {
+    std::string s = what;
+    if (!s.empty() && s[0] == '[')
+        if (const auto end = s.find("] "); end != std::string::npos) s.erase(0, end + 2);
+    return s;
+}
+
+} // namespace
+
 json parseContentJson(const std::string& text, const std::string& path, const std::string& file) {
     try {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
-    } catch (const json::parse_error& e) {
-        throw ContentError(path, file, std::string("malformed JSON: ") + e.what());
+    } catch (const json::exception& e) {
+        // Also a number beyond a double's range ("1e400"), which the parser reports apart.
+        throw ContentError(path, file, "malformed JSON: " + withoutCode(e.what()));
     }
 }
 
 namespace {
 
+constexpr Range kPlace{-100000, 100000}; // world units
+constexpr Range kTurn{-3600, 3600};      // degrees
+constexpr Range kScale{-1000, 1000};
+constexpr int kMaxDepth = 32; // children within children
+
+// Where a value sits: the resource path, its file and the keys that lead to it ("colliders[1].").
 struct Where {
     const std::string& path;
     const std::string& file;
+    std::string keys;
     [[noreturn]] void fail(const std::string& what) const { throw ContentError(path, file, what); }
+    std::string key(const std::string& name) const { return "\"" + keys + name + "\""; }
+    std::string in(const std::string& name) const { return keys + name + "."; }
 };
 
-float number(const json& v, const Where& w, const char* key) {
-    if (!v.is_number()) w.fail(std::string("\"") + key + "\" must be a number");
-    return v.get<float>();
+// What the data gave, short enough for a message.
+std::string given(const json& v) {
+    std::string s = v.dump();
+    if (s.size() > 40) s = s.substr(0, 37) + "...";
+    return s;
 }
 
-bool boolean(const json& v, const Where& w, const char* key) {
-    if (!v.is_boolean()) w.fail(std::string("\"") + key + "\" must be true or false");
-    return v.get<bool>();
+// Whether `v` is a number within `range`, read as a double first so that nothing is cast from a
+// value its type cannot hold.
+bool numberWithin(const json& v, Range range, bool whole, double& out) {
+    if (whole ? !v.is_number_integer() : !v.is_number()) return false;
+    out = v.get<double>();
+    return std::isfinite(out) && out >= range.lo && out <= range.hi;
 }
 
-std::string text(const json& v, const Where& w, const char* key) {
-    if (!v.is_string()) w.fail(std::string("\"") + key + "\" must be a string");
-    return v.get<std::string>();
-}
-
-Vec2 vec2(const json& v, const Where& w, const char* key) {
-    if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
-        w.fail(std::string("\"") + key + "\" must be [x, y]");
-    return {v[0].get<float>(), v[1].get<float>()};
-}
-
-Vec3 vec3(const json& v, const Where& w, const char* key) {
-    if (!v.is_array() || (v.size() != 3 && v.size() != 2))
-        w.fail(std::string("\"") + key + "\" must be [x, y, z]");
-    for (auto& n : v)
-        if (!n.is_number()) w.fail(std::string("\"") + key + "\" must hold numbers");
-    return {v[0].get<float>(), v[1].get<float>(), v.size() == 3 ? v[2].get<float>() : 0.0f};
-}
-
-Color color(const json& v, const Where& w, const char* key) {
-    if (!v.is_array() || (v.size() != 3 && v.size() != 4))
-        w.fail(std::string("\"") + key + "\" must be [r, g, b, a]");
-    for (auto& n : v)
-        if (!n.is_number()) w.fail(std::string("\"") + key + "\" must hold numbers");
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>(),
-            v.size() == 4 ? v[3].get<float>() : 1.0f};
-}
-
-// Every key of `obj` must be one of `known`.
-void onlyKeys(const json& obj, std::initializer_list<const char*> known, const Where& w,
-              const char* what) {
-    if (!obj.is_object()) w.fail(std::string(what) + " must be an object");
-    for (auto& [k, v] : obj.items()) {
-        bool ok = false;
-        for (const char* n : known) ok |= k == n;
-        if (!ok) w.fail(std::string("unknown key \"") + k + "\" in " + what);
-    }
+std::string rangeText(Range r) {
+    auto text = [](double v) {
+        return v == std::floor(v) && std::fabs(v) < 1e15 ? std::to_string(static_cast<long long>(v))
+                                                         : formatNumber(v);
+    };
+    return "from " + text(r.lo) + " to " + text(r.hi);
 }
 
 SpriteRef spriteRef(World& world, const std::string& ref) {
@@ -102,148 +99,215 @@ SpriteRef spriteRef(World& world, const std::string& ref) {
     return r;
 }
 
-// Whether `v` is a number within `range`, read as a double first so that nothing is cast from
-// a value its type cannot hold.
-bool numberWithin(const json& v, Range range, bool whole, double& out) {
-    if (whole ? !v.is_number_integer() : !v.is_number()) return false;
-    out = v.get<double>();
-    return std::isfinite(out) && out >= range.lo && out <= range.hi;
-}
-
-std::string rangeText(Range r) {
-    return "from " + formatNumber(r.lo) + " to " + formatNumber(r.hi);
-}
-
-// Reads behaviour fields from JSON, checking names, types and ranges, into a behaviour and into
-// the list of compiled values that later spawns copy from.
-class JsonFieldReader : public FieldVisitor {
+// Reads one JSON object through the field visitor: each key is taken once and checked for its
+// type and range, and `finish` refuses the keys nobody took. Errors name the file and the keys.
+// Reading a behaviour's fields, it also keeps every value it reads, by the field's place in the
+// behaviour's list, for the spawns to copy.
+class JsonReader : public FieldVisitor {
   public:
-    JsonFieldReader(const json& fields, World& world, std::vector<FieldValue>& values)
-        : fields_(fields), world_(world), values_(values) {}
+    JsonReader(const json& node, Where where, World& world, const char* noun = "key",
+               std::vector<FieldValue>* values = nullptr)
+        : node_(node), w_(std::move(where)), world_(world), noun_(noun), values_(values) {}
+
+    // The value under `name`, taken by hand; null when there is none.
+    const json* take(const char* name) {
+        ++place_;
+        auto it = node_.find(name);
+        if (it == node_.end()) return nullptr;
+        seen_.insert(name);
+        return &*it;
+    }
+    void finish() const {
+        for (auto& [k, v] : node_.items())
+            if (!seen_.count(k)) {
+                const std::string in = w_.keys.empty() ? "" : " in \"" + trimmed(w_.keys) + "\"";
+                w_.fail("unknown " + std::string(noun_) + " \"" + k + "\"" + in);
+            }
+    }
+    const Where& where() const { return w_; }
 
     void field(const char* name, bool& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_boolean(), name, "true or false");
+            expect(j->is_boolean(), name, *j, "true or false");
             keep(name, v = j->get<bool>());
         }
     }
     void field(const char* name, int& v, Range range) override {
         if (auto* j = take(name)) {
             double d = 0;
-            expect(numberWithin(*j, range, true, d), name, "a whole number " + rangeText(range));
+            expect(numberWithin(*j, range, true, d), name, *j,
+                   "a whole number " + rangeText(range));
             keep(name, v = static_cast<int>(d));
         }
     }
     void field(const char* name, float& v, Range range) override {
         if (auto* j = take(name)) {
             double d = 0;
-            expect(numberWithin(*j, range, false, d), name, "a number " + rangeText(range));
+            expect(numberWithin(*j, range, false, d), name, *j, "a number " + rangeText(range));
             keep(name, v = static_cast<float>(d));
         }
     }
     void field(const char* name, std::string& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, "a string");
+            expect(j->is_string(), name, *j, "a string");
             keep(name, v = j->get<std::string>());
+        }
+    }
+    void field(const char* name, Vec2& v, Range range) override {
+        if (auto* j = take(name)) {
+            double d[2] = {};
+            expect(numbers(*j, 2, 2, range, d), name, *j, "[x, y], each " + rangeText(range));
+            keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1])});
         }
     }
     void field(const char* name, Vec3& v, Range range) override {
         if (auto* j = take(name)) {
             double d[3] = {};
-            bool ok = j->is_array() && j->size() == 3;
-            for (size_t i = 0; ok && i < 3; ++i) ok = numberWithin((*j)[i], range, false, d[i]);
-            expect(ok, name, "[x, y, z] of numbers " + rangeText(range));
+            expect(numbers(*j, 2, 3, range, d), name, *j, "[x, y, z], each " + rangeText(range));
             keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1]),
                             static_cast<float>(d[2])});
         }
     }
+    void field(const char* name, Color& v) override {
+        if (auto* j = take(name)) {
+            double d[4] = {1, 1, 1, 1};
+            expect(numbers(*j, 3, 4, {0, 1}, d), name, *j, "[r, g, b, a], each from 0 to 1");
+            keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1]),
+                            static_cast<float>(d[2]), static_cast<float>(d[3])});
+        }
+    }
     void field(const char* name, TemplateRef& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, "a template path");
+            expect(j->is_string(), name, *j, "a template path");
             keep(name, v = templateRef(j->get<std::string>()));
         }
     }
     void field(const char* name, SpriteRef& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, "a sprite reference");
+            expect(j->is_string(), name, *j, "a sprite reference");
             keep(name, v = spriteRef(world_, j->get<std::string>()));
         }
     }
     void field(const char* name, std::vector<std::string>& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_array(), name, "a list of strings");
-            v.clear();
-            for (auto& e : *j) {
-                expect(e.is_string(), name, "a list of strings");
-                v.push_back(e.get<std::string>());
-            }
+            v = list<std::string>(name, *j, "a list of strings",
+                                  [](const std::string& s) { return s; });
             keep(name, v);
         }
     }
     void field(const char* name, std::vector<TemplateRef>& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_array(), name, "a list of template paths");
-            v.clear();
-            for (auto& e : *j) {
-                expect(e.is_string(), name, "a list of template paths");
-                v.push_back(templateRef(e.get<std::string>()));
-            }
+            v = list<TemplateRef>(name, *j, "a list of template paths",
+                                  [this](const std::string& s) { return templateRef(s); });
             keep(name, v);
         }
     }
     void field(const char* name, std::vector<SpriteRef>& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_array(), name, "a list of sprite references");
-            v.clear();
-            for (auto& e : *j) {
-                expect(e.is_string(), name, "a list of sprite references");
-                v.push_back(spriteRef(world_, e.get<std::string>()));
-            }
+            v = list<SpriteRef>(name, *j, "a list of sprite references",
+                                [this](const std::string& s) { return spriteRef(world_, s); });
             keep(name, v);
         }
     }
     void field(const char* name, Handle&) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, "an object name");
+            expect(j->is_string(), name, *j, "an object name");
             keep(name, ObjectName{j->get<std::string>()});
         }
     }
     void field(const char* name, std::vector<Handle>&) override {
+        if (auto* j = take(name))
+            keep(name, list<ObjectName>(name, *j, "a list of object names",
+                                        [](const std::string& s) { return ObjectName{s}; }));
+    }
+    void choice(const char* name, int& v, std::initializer_list<const char*> words) override {
         if (auto* j = take(name)) {
-            expect(j->is_array(), name, "a list of object names");
-            std::vector<ObjectName> names;
-            for (auto& e : *j) {
-                expect(e.is_string(), name, "a list of object names");
-                names.push_back({e.get<std::string>()});
+            std::string all;
+            int i = 0;
+            for (const char* word : words) {
+                if (j->is_string() && j->get<std::string>() == word) {
+                    keep(name, v = i);
+                    return;
+                }
+                all += (i++ ? ", " : "") + std::string("\"") + word + "\"";
             }
-            keep(name, std::move(names));
+            refuseValue(name, *j, "one of " + all);
         }
     }
 
-    void finish(const std::string& type) const {
-        if (!fields_.is_object()) {
-            if (!fields_.is_null())
-                throw std::runtime_error("\"fields\" of " + type + " must be an object");
-            return;
+    void group(const char* name, const Inside& inside) override {
+        plainOnly();
+        if (auto* j = take(name)) {
+            expect(j->is_object(), name, *j, "an object");
+            JsonReader g(*j, Where{w_.path, w_.file, w_.in(name)}, world_);
+            inside(g);
+            g.finish();
         }
-        for (auto& [k, v] : fields_.items())
-            if (!seen_.count(k)) throw std::runtime_error("unknown field \"" + k + "\" of " + type);
+    }
+    void groups(const char* name, const std::function<void(size_t)>& count,
+                const std::function<void(size_t, FieldVisitor&)>& element) override {
+        plainOnly();
+        if (auto* j = take(name)) {
+            expect(j->is_array(), name, *j, "a list");
+            count(j->size());
+            for (size_t i = 0; i < j->size(); ++i) {
+                const std::string at = w_.keys + name + "[" + std::to_string(i) + "]";
+                if (!(*j)[i].is_object()) w_.fail("\"" + at + "\" must be an object");
+                JsonReader g((*j)[i], Where{w_.path, w_.file, at + "."}, world_);
+                element(i, g);
+                g.finish();
+            }
+        }
+    }
+    void named(const char* name,
+               const std::function<void(const std::string&, FieldVisitor&)>& each) override {
+        plainOnly();
+        if (auto* j = take(name)) {
+            expect(j->is_object(), name, *j, "an object");
+            for (auto& [key, value] : j->items()) {
+                const std::string at = w_.in(name) + key;
+                if (!value.is_object()) w_.fail("\"" + at + "\" must be an object");
+                JsonReader g(value, Where{w_.path, w_.file, at + "."}, world_);
+                each(key, g);
+                g.finish();
+            }
+        }
+    }
+    [[noreturn]] void refuse(const char* name, const std::string& why) override {
+        w_.fail(w_.key(name) + " " + why);
     }
 
   private:
-    const json* take(const char* name) {
-        ++place_;
-        if (!fields_.is_object()) return nullptr;
-        auto it = fields_.find(name);
-        if (it == fields_.end()) return nullptr;
-        seen_.insert(name);
-        return &*it;
+    // What a behaviour's fields are read into is kept value by value: no groups there.
+    void plainOnly() const {
+        if (values_) throw std::logic_error("behaviour fields are plain values, not groups");
+    }
+    static std::string trimmed(const std::string& keys) { return keys.substr(0, keys.size() - 1); }
+    [[noreturn]] void refuseValue(const char* name, const json& v, const std::string& what) const {
+        w_.fail(w_.key(name) + " must be " + what + ", not " + given(v));
+    }
+    void expect(bool ok, const char* name, const json& v, const std::string& what) const {
+        if (!ok) refuseValue(name, v, what);
+    }
+    // An array of `lo` to `hi` numbers within `range`, into `out`.
+    static bool numbers(const json& v, size_t lo, size_t hi, Range range, double* out) {
+        if (!v.is_array() || v.size() < lo || v.size() > hi) return false;
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!numberWithin(v[i], range, false, out[i])) return false;
+        return true;
+    }
+    template <typename T, typename Make>
+    std::vector<T> list(const char* name, const json& v, const char* what, Make make) {
+        expect(v.is_array(), name, v, what);
+        std::vector<T> out;
+        for (auto& e : v) {
+            expect(e.is_string(), name, v, what);
+            out.push_back(make(e.get<std::string>()));
+        }
+        return out;
     }
     template <typename T> void keep(const char* name, T value) {
-        values_.push_back({place_, name, std::move(value)});
-    }
-    void expect(bool ok, const char* name, const std::string& what) const {
-        if (!ok) throw std::runtime_error(std::string("field \"") + name + "\" must be " + what);
+        if (values_) values_->push_back({place_, name, std::move(value)});
     }
     TemplateRef templateRef(const std::string& path) {
         TemplateRef r;
@@ -254,9 +318,11 @@ class JsonFieldReader : public FieldVisitor {
         return r;
     }
 
-    const json& fields_;
+    const json& node_;
+    Where w_;
     World& world_;
-    std::vector<FieldValue>& values_;
+    const char* noun_;
+    std::vector<FieldValue>* values_;
     std::set<std::string> seen_;
     int place_ = -1;
 };
@@ -271,7 +337,9 @@ class CompiledFieldWriter : public FieldVisitor {
     void field(const char*, int& v, Range) override { put(v); }
     void field(const char*, float& v, Range) override { put(v); }
     void field(const char*, std::string& v) override { put(v); }
+    void field(const char*, Vec2& v, Range) override { put(v); }
     void field(const char*, Vec3& v, Range) override { put(v); }
+    void field(const char*, Color& v) override { put(v); }
     void field(const char*, TemplateRef& v) override { put(v); }
     void field(const char*, SpriteRef& v) override { put(v); }
     void field(const char*, std::vector<std::string>& v) override { put(v); }
@@ -290,7 +358,25 @@ class CompiledFieldWriter : public FieldVisitor {
         }
     }
 
+    void choice(const char*, int& v, std::initializer_list<const char*>) override { put(v); }
+    void group(const char*, const Inside&) override { plainOnly(); }
+    void groups(const char*, const std::function<void(size_t)>&,
+                const std::function<void(size_t, FieldVisitor&)>&) override {
+        plainOnly();
+    }
+    void named(const char*,
+               const std::function<void(const std::string&, FieldVisitor&)>&) override {
+        plainOnly();
+    }
+    [[noreturn]] void refuse(const char* name, const std::string& why) override {
+        // The values were checked when the template was read.
+        throw std::logic_error(std::string("field \"") + name + "\" " + why + " after all");
+    }
+
   private:
+    [[noreturn]] static void plainOnly() {
+        throw std::logic_error("behaviour fields are plain values, not groups");
+    }
     // The value for the field at this place, if the data set it. A behaviour lists its fields
     // the same way every time, so the places match those the reader counted.
     const FieldValue* next() {
@@ -308,13 +394,16 @@ class CompiledFieldWriter : public FieldVisitor {
     int place_ = -1;
 };
 
-// Reads a behaviour's fields from JSON into `probe` (a behaviour of the type made for the check)
-// and returns their compiled values. Throws std::runtime_error for a fault.
-std::vector<FieldValue> compileFields(Behaviour& probe, const json& fields, World& world) {
+// Reads a behaviour's fields from JSON into `probe` (a behaviour of the type, made for the check)
+// and returns their compiled values.
+std::vector<FieldValue> readFields(Behaviour& probe, const json* fields, Where where,
+                                   World& world) {
     std::vector<FieldValue> values;
-    JsonFieldReader reader(fields, world, values);
+    if (!fields) return values;
+    if (!fields->is_object()) where.fail("the fields of a behaviour must be an object");
+    JsonReader reader(*fields, std::move(where), world, "field", &values);
     probe.fields(reader);
-    reader.finish(typeid(probe).name());
+    reader.finish();
     return values;
 }
 
@@ -325,6 +414,41 @@ void applyFields(Behaviour& behaviour, const std::vector<FieldValue>& values,
     if (values.empty()) return;
     CompiledFieldWriter writer(values, refs);
     behaviour.fields(writer);
+}
+
+void ObjectSpec::fields(FieldVisitor& f) {
+    f("name", name)("tag", tag)("active", active)("early", early)("persistent", persistent);
+    f("position", position, kPlace)("rotation", rotation, kTurn)("scale", scale, kScale);
+    f("sprite", sprite)("colliders", colliders)("body", body)("audio", audio)("camera", camera);
+    f.group("animator", [this](FieldVisitor& g) {
+        auto definition = std::make_shared<AnimatorDefinition>();
+        definition->fields(g);
+        g("enabled", animatorEnabled);
+        animator = std::move(definition);
+    });
+    // Any control makes the object a rectangle of the canvas, whose scale is the object's own.
+    f.group("ui", [this](FieldVisitor& g) {
+        canvasRect().fields(g);
+        Vec2 xy{scale.x, scale.y};
+        g("scale", xy, kScale);
+        scale = {xy.x, xy.y, scale.z};
+    });
+    auto control = [this, &f](const char* name, auto member) {
+        f.group(name,
+                [this, member](FieldVisitor& g) { (canvasRect().*member).emplace().fields(g); });
+    };
+    control("image", &UiElement::image);
+    control("text", &UiElement::text);
+    control("button", &UiElement::button);
+    control("toggle", &UiElement::toggle);
+    control("slider", &UiElement::slider);
+    control("outline", &UiElement::outline);
+    control("joystick", &UiElement::joystick);
+}
+
+UiElement& ObjectSpec::canvasRect() {
+    if (!ui) ui.emplace();
+    return *ui;
 }
 
 // ---------------------------------------------------------------- compiling
@@ -361,264 +485,57 @@ std::shared_ptr<const Template> Templates::get(const std::string& path) {
     return t;
 }
 
-const ObjectSpec& Templates::place(const std::string& path, const std::string& from,
-                                   const std::string& fromFile) {
+const ObjectSpec& Templates::place(const std::string& path, const std::string& key,
+                                   const std::string& from, const std::string& fromFile) {
     // A template that places itself, or one that places it, would never end.
     for (size_t i = 0; i < loading_.size(); ++i) {
         if (loading_[i]->path != path) continue;
         std::string chain;
         for (size_t k = i; k < loading_.size(); ++k) chain += loading_[k]->path + " places ";
-        throw ContentError(from, fromFile, "\"template\" makes a cycle: " + chain + path);
+        throw ContentError(from, fromFile, key + " makes a cycle: " + chain + path);
     }
     return get(path)->root;
 }
 
 ObjectSpec Templates::compile(const json& node, const std::string& path, const std::string& file,
-                              const std::string& defaultName) {
-    const Where w{path, file};
-    onlyKeys(node, {"name",      "tag",      "active",     "early",    "persistent",
-                    "position",  "rotation", "scale",      "sprite",   "animator",
-                    "colliders", "body",     "audio",      "camera",   "ui",
-                    "image",     "text",     "button",     "toggle",   "slider",
-                    "outline",   "joystick", "behaviours", "children", "template"},
-             w, "an object");
+                              const std::string& defaultName, const std::string& keys, int depth) {
+    const Where w{path, file, keys};
+    if (!node.is_object())
+        w.fail(keys.empty() ? "an object must be a JSON object"
+                            : "\"" + keys.substr(0, keys.size() - 1) + "\" must be an object");
+    JsonReader r(node, w, world_);
     ObjectSpec s;
-    if (auto t = node.find("template"); t != node.end()) {
-        // A scene entry that places a template, with a few overrides.
-        const std::string placed = text(*t, w, "template");
-        s = place(placed, path, file);
+    std::string placed; // a scene entry or a child that places a template, with a few overrides
+    r("template", placed);
+    if (!placed.empty()) {
+        s = place(placed, w.key("template"), path, file);
         s.templatePath = placed;
     } else {
         s.name = defaultName;
     }
-    if (auto v = node.find("name"); v != node.end()) s.name = text(*v, w, "name");
-    if (auto v = node.find("tag"); v != node.end()) s.tag = text(*v, w, "tag");
-    if (auto v = node.find("active"); v != node.end()) s.active = boolean(*v, w, "active");
-    if (auto v = node.find("early"); v != node.end()) s.early = boolean(*v, w, "early");
-    if (auto v = node.find("persistent"); v != node.end())
-        s.persistent = boolean(*v, w, "persistent");
-    if (auto v = node.find("position"); v != node.end()) s.position = vec3(*v, w, "position");
-    if (auto v = node.find("rotation"); v != node.end()) s.rotation = vec3(*v, w, "rotation");
-    if (auto v = node.find("scale"); v != node.end()) s.scale = vec3(*v, w, "scale");
+    s.fields(r);
+    const json* behaviours = r.take("behaviours");
+    const json* children = r.take("children");
+    r.finish();
+    // What a spawn would load, loaded now, so that a spawn never stops half way.
+    if (s.ui && s.ui->text) world_.sprites().sheet(s.ui->text->font);
+    if (s.audio) {
+        if (s.audio->clipPath.empty()) w.fail(w.key("audio.clip") + " must name a sound");
+        world_.audio().prepare(s.audio->clipPath);
+    }
 
-    if (auto v = node.find("sprite"); v != node.end()) {
-        onlyKeys(*v, {"sprite", "color", "order", "flipX", "visible"}, w, "\"sprite\"");
-        SpriteRenderer r;
-        if (auto x = v->find("sprite"); x != v->end())
-            r.sprite = spriteRef(world_, text(*x, w, "sprite"));
-        if (auto x = v->find("color"); x != v->end()) r.color = color(*x, w, "color");
-        if (auto x = v->find("order"); x != v->end())
-            r.order = static_cast<int>(number(*x, w, "order"));
-        if (auto x = v->find("flipX"); x != v->end()) r.flipX = boolean(*x, w, "flipX");
-        if (auto x = v->find("visible"); x != v->end()) r.visible = boolean(*x, w, "visible");
-        s.sprite = r;
-    }
-    if (auto v = node.find("animator"); v != node.end()) {
-        onlyKeys(*v, {"enabled", "default", "clips", "states"}, w, "\"animator\"");
-        auto def = std::make_shared<AnimatorDefinition>();
-        std::map<std::string, int> index;
-        if (auto clips = v->find("clips"); clips != v->end()) {
-            if (!clips->is_object()) w.fail("\"clips\" must be an object");
-            for (auto& [name, c] : clips->items()) {
-                onlyKeys(c, {"frames", "fps", "loop"}, w, "a clip");
-                AnimationClip clip;
-                clip.name = name;
-                auto frames = c.find("frames");
-                if (frames == c.end() || !frames->is_array() || frames->empty())
-                    w.fail("clip \"" + name + "\" needs a list of frames");
-                for (auto& f : *frames)
-                    clip.frames.push_back(&world_.sprites().get(text(f, w, "frames")));
-                if (auto x = c.find("fps"); x != c.end()) clip.fps = number(*x, w, "fps");
-                if (auto x = c.find("loop"); x != c.end()) clip.loop = boolean(*x, w, "loop");
-                index[name] = static_cast<int>(def->clips.size());
-                def->clips.push_back(std::move(clip));
-            }
-        }
-        auto clipIndex = [&](const std::string& name) {
-            auto it = index.find(name);
-            if (it == index.end()) w.fail("no clip named \"" + name + "\"");
-            return it->second;
-        };
-        if (auto states = v->find("states"); states != v->end()) {
-            if (!states->is_array()) w.fail("\"states\" must be a list");
-            for (auto& st : *states) {
-                onlyKeys(st, {"param", "clip"}, w, "a state");
-                if (!st.contains("param") || !st.contains("clip"))
-                    w.fail("a state needs \"param\" and \"clip\"");
-                def->states.emplace_back(text(st["param"], w, "param"),
-                                         clipIndex(text(st["clip"], w, "clip")));
-            }
-        }
-        if (auto x = v->find("default"); x != v->end())
-            def->defaultClip = clipIndex(text(*x, w, "default"));
-        if (auto x = v->find("enabled"); x != v->end())
-            s.animatorEnabled = boolean(*x, w, "enabled");
-        s.animator = def;
-    }
-    if (auto v = node.find("colliders"); v != node.end()) {
-        if (!v->is_array()) w.fail("\"colliders\" must be a list");
-        s.colliders.clear();
-        for (auto& c : *v) {
-            onlyKeys(c, {"shape", "size", "radius", "offset", "trigger", "enabled"}, w,
-                     "a collider");
-            Collider col;
-            const std::string shape = c.contains("shape") ? text(c["shape"], w, "shape") : "box";
-            if (shape == "box")
-                col.shape = Collider::Shape::Box;
-            else if (shape == "circle")
-                col.shape = Collider::Shape::Circle;
-            else
-                w.fail("collider shape must be \"box\" or \"circle\"");
-            if (c.contains("size")) col.size = vec2(c["size"], w, "size");
-            if (c.contains("radius")) col.radius = number(c["radius"], w, "radius");
-            if (c.contains("offset")) col.offset = vec2(c["offset"], w, "offset");
-            if (c.contains("trigger")) col.trigger = boolean(c["trigger"], w, "trigger");
-            if (c.contains("enabled")) col.enabled = boolean(c["enabled"], w, "enabled");
-            s.colliders.push_back(col);
-        }
-    }
-    if (auto v = node.find("body"); v != node.end()) {
-        onlyKeys(*v, {"kinematic", "velocity"}, w, "\"body\"");
-        Body b;
-        if (auto x = v->find("kinematic"); x != v->end()) b.kinematic = boolean(*x, w, "kinematic");
-        if (auto x = v->find("velocity"); x != v->end()) b.velocity = vec2(*x, w, "velocity");
-        s.body = b;
-    }
-    if (auto v = node.find("audio"); v != node.end()) {
-        onlyKeys(*v, {"clip", "loop", "volume"}, w, "\"audio\"");
-        AudioSource a;
-        if (auto x = v->find("clip"); x != v->end()) a.clipPath = text(*x, w, "clip");
-        if (auto x = v->find("loop"); x != v->end()) a.loop = boolean(*x, w, "loop");
-        if (auto x = v->find("volume"); x != v->end()) a.volume = number(*x, w, "volume");
-        s.audio = a;
-    }
-    if (auto v = node.find("camera"); v != node.end()) {
-        onlyKeys(*v, {"halfHeight", "background"}, w, "\"camera\"");
-        Camera c;
-        if (auto x = v->find("halfHeight"); x != v->end())
-            c.halfHeight = number(*x, w, "halfHeight");
-        if (auto x = v->find("background"); x != v->end())
-            c.background = color(*x, w, "background");
-        s.camera = c;
-    }
-    const bool anyUi = node.contains("ui") || node.contains("image") || node.contains("text") ||
-                       node.contains("button") || node.contains("toggle") ||
-                       node.contains("slider") || node.contains("joystick");
-    if (anyUi) {
-        UiElement u = s.ui ? *s.ui : UiElement{};
-        if (auto v = node.find("ui"); v != node.end()) {
-            onlyKeys(
-                *v,
-                {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale", "order"},
-                w, "\"ui\"");
-            if (auto x = v->find("order"); x != v->end())
-                u.order = static_cast<int>(number(*x, w, "order"));
-            // The rectangle's scale is the object's own (x and y).
-            if (auto x = v->find("scale"); x != v->end()) {
-                const Vec2 sc = vec2(*x, w, "scale");
-                s.scale = {sc.x, sc.y, s.scale.z};
-            }
-            if (auto x = v->find("anchor"); x != v->end())
-                u.anchorMin = u.anchorMax = vec2(*x, w, "anchor");
-            if (auto x = v->find("anchorMin"); x != v->end())
-                u.anchorMin = vec2(*x, w, "anchorMin");
-            if (auto x = v->find("anchorMax"); x != v->end())
-                u.anchorMax = vec2(*x, w, "anchorMax");
-            if (auto x = v->find("pivot"); x != v->end()) u.pivot = vec2(*x, w, "pivot");
-            if (auto x = v->find("position"); x != v->end())
-                u.anchoredPosition = vec2(*x, w, "position");
-            if (auto x = v->find("size"); x != v->end()) u.size = vec2(*x, w, "size");
-        }
-        if (auto v = node.find("image"); v != node.end()) {
-            onlyKeys(*v, {"sprite", "color"}, w, "\"image\"");
-            UiImage im;
-            if (auto x = v->find("sprite"); x != v->end())
-                im.sprite = spriteRef(world_, text(*x, w, "sprite"));
-            if (auto x = v->find("color"); x != v->end()) im.color = color(*x, w, "color");
-            u.image = im;
-        }
-        if (auto v = node.find("text"); v != node.end()) {
-            onlyKeys(*v, {"text", "size", "color", "align", "font"}, w, "\"text\"");
-            UiText t;
-            if (auto x = v->find("text"); x != v->end()) t.text = text(*x, w, "text");
-            if (auto x = v->find("size"); x != v->end()) t.size = number(*x, w, "size");
-            if (auto x = v->find("color"); x != v->end()) t.color = color(*x, w, "color");
-            if (auto x = v->find("font"); x != v->end()) t.font = text(*x, w, "font");
-            if (auto x = v->find("align"); x != v->end()) {
-                const std::string a = text(*x, w, "align");
-                if (a == "left")
-                    t.align = UiText::Align::Left;
-                else if (a == "center")
-                    t.align = UiText::Align::Center;
-                else if (a == "right")
-                    t.align = UiText::Align::Right;
-                else
-                    w.fail("\"align\" must be left, center or right");
-            }
-            world_.sprites().sheet(t.font); // a missing font is a content error now
-            u.text = t;
-        }
-        if (auto v = node.find("button"); v != node.end()) {
-            onlyKeys(*v, {"press", "release", "click", "keys", "interactable"}, w, "\"button\"");
-            UiButton b;
-            if (auto x = v->find("press"); x != v->end()) b.press = text(*x, w, "press");
-            if (auto x = v->find("release"); x != v->end()) b.release = text(*x, w, "release");
-            if (auto x = v->find("click"); x != v->end()) b.click = text(*x, w, "click");
-            if (auto x = v->find("interactable"); x != v->end())
-                b.interactable = boolean(*x, w, "interactable");
-            if (auto x = v->find("keys"); x != v->end()) {
-                if (!x->is_array()) w.fail("\"keys\" must be a list");
-                for (auto& k : *x) b.keys.push_back(text(k, w, "keys"));
-            }
-            u.button = b;
-        }
-        if (auto v = node.find("toggle"); v != node.end()) {
-            onlyKeys(*v, {"isOn", "change", "onSprite", "offSprite", "group"}, w, "\"toggle\"");
-            UiToggle t;
-            if (auto x = v->find("group"); x != v->end()) t.group = text(*x, w, "group");
-            if (auto x = v->find("isOn"); x != v->end()) t.isOn = boolean(*x, w, "isOn");
-            if (auto x = v->find("change"); x != v->end()) t.change = text(*x, w, "change");
-            if (auto x = v->find("onSprite"); x != v->end())
-                t.onSprite = spriteRef(world_, text(*x, w, "onSprite"));
-            if (auto x = v->find("offSprite"); x != v->end())
-                t.offSprite = spriteRef(world_, text(*x, w, "offSprite"));
-            u.toggle = t;
-        }
-        if (auto v = node.find("slider"); v != node.end()) {
-            onlyKeys(*v, {"min", "max", "value", "wholeNumbers", "change"}, w, "\"slider\"");
-            UiSlider sl;
-            if (auto x = v->find("min"); x != v->end()) sl.min = number(*x, w, "min");
-            if (auto x = v->find("max"); x != v->end()) sl.max = number(*x, w, "max");
-            if (auto x = v->find("value"); x != v->end()) sl.value = number(*x, w, "value");
-            if (auto x = v->find("wholeNumbers"); x != v->end())
-                sl.wholeNumbers = boolean(*x, w, "wholeNumbers");
-            if (auto x = v->find("change"); x != v->end()) sl.change = text(*x, w, "change");
-            u.slider = sl;
-        }
-        if (auto v = node.find("outline"); v != node.end()) {
-            onlyKeys(*v, {"color", "distance"}, w, "\"outline\"");
-            UiOutline o;
-            if (auto x = v->find("color"); x != v->end()) o.color = color(*x, w, "color");
-            if (auto x = v->find("distance"); x != v->end()) o.distance = vec2(*x, w, "distance");
-            u.outline = o;
-        }
-        if (auto v = node.find("joystick"); v != node.end()) {
-            onlyKeys(*v, {"knob", "range"}, w, "\"joystick\"");
-            UiJoystick j;
-            if (auto x = v->find("knob"); x != v->end())
-                j.knob = spriteRef(world_, text(*x, w, "knob"));
-            if (auto x = v->find("range"); x != v->end()) j.range = number(*x, w, "range");
-            u.joystick = j;
-        }
-        s.ui = u;
-    }
-    if (auto v = node.find("behaviours"); v != node.end()) {
-        if (!v->is_array()) w.fail("\"behaviours\" must be a list");
-        for (auto& b : *v) {
-            onlyKeys(b, {"type", "fields"}, w, "a behaviour");
+    if (behaviours) {
+        if (!behaviours->is_array()) w.fail(w.key("behaviours") + " must be a list");
+        for (size_t i = 0; i < behaviours->size(); ++i) {
+            const json& b = (*behaviours)[i];
+            const std::string at = keys + "behaviours[" + std::to_string(i) + "]";
+            if (!b.is_object()) w.fail("\"" + at + "\" must be an object");
+            JsonReader br(b, Where{path, file, at + "."}, world_);
             BehaviourSpec desc;
-            if (!b.contains("type")) w.fail("a behaviour needs a \"type\"");
-            desc.type = text(b["type"], w, "type");
+            br("type", desc.type);
+            const json* fields = br.take("fields");
+            br.finish();
+            if (desc.type.empty()) w.fail("\"" + at + ".type\" must name the behaviour's type");
             desc.factory = BehaviourRegistry::instance().find(desc.type);
             if (!desc.factory) w.fail("unknown behaviour type \"" + desc.type + "\"");
             // Read and check the fields once now: a typo is found at load and not mid-game, and
@@ -626,7 +543,7 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
             auto probe = (*desc.factory)();
             try {
                 desc.values =
-                    compileFields(*probe, b.contains("fields") ? b["fields"] : json(), world_);
+                    readFields(*probe, fields, Where{path, file, w.in(desc.type)}, world_);
             } catch (const ContentError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -635,9 +552,14 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
             s.behaviours.push_back(std::move(desc));
         }
     }
-    if (auto v = node.find("children"); v != node.end()) {
-        if (!v->is_array()) w.fail("\"children\" must be a list");
-        for (auto& c : *v) s.children.push_back(compile(c, path, file, "GameObject"));
+    if (children) {
+        if (!children->is_array()) w.fail(w.key("children") + " must be a list");
+        if (depth >= kMaxDepth && !children->empty())
+            w.fail(w.key("children") + " nest deeper than " + std::to_string(kMaxDepth) +
+                   " levels");
+        for (size_t i = 0; i < children->size(); ++i)
+            s.children.push_back(compile((*children)[i], path, file, "GameObject",
+                                         keys + "children[" + std::to_string(i) + "].", depth + 1));
     }
     return s;
 }

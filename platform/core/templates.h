@@ -50,7 +50,7 @@ struct ObjectName {
 struct FieldValue {
     int place;        // where the field comes in the behaviour's own list
     const char* name; // the behaviour's name for it
-    std::variant<bool, int, float, std::string, Vec3, TemplateRef, SpriteRef,
+    std::variant<bool, int, float, std::string, Vec2, Vec3, Color, TemplateRef, SpriteRef,
                  std::vector<std::string>, std::vector<TemplateRef>, std::vector<SpriteRef>,
                  ObjectName, std::vector<ObjectName>>
         value;
@@ -79,6 +79,13 @@ struct ObjectSpec {
     std::vector<BehaviourSpec> behaviours;
     std::vector<ObjectSpec> children;
     std::string templatePath; // for a scene entry that places a template
+
+    // The keys of an object of a template or a scene; the template it places, its behaviours and
+    // its children are read by the templates themselves.
+    void fields(FieldVisitor& f);
+
+  private:
+    UiElement& canvasRect(); // the UI rectangle, made when the first control is read
 };
 
 class Template {
@@ -96,14 +103,15 @@ class Templates {
     // template whose root is still being compiled.
     std::shared_ptr<const Template> get(const std::string& path);
     bool loaded(const std::string& path) const { return cache_.count(path) != 0; }
-    // Compiles one object description (template file or scene entry).
+    // Compiles one object description (template file or scene entry); `keys` lead to it within
+    // its file ("children[2]."), and `depth` counts the parents it has there.
     ObjectSpec compile(const nlohmann::json& node, const std::string& path, const std::string& file,
-                       const std::string& defaultName);
+                       const std::string& defaultName, const std::string& keys = "", int depth = 0);
 
   private:
-    // The root of a template that a node places; ContentError (naming `from`) for a cycle.
-    const ObjectSpec& place(const std::string& path, const std::string& from,
-                            const std::string& fromFile);
+    // The root of a template that a node places (at `key` of `from`); ContentError for a cycle.
+    const ObjectSpec& place(const std::string& path, const std::string& key,
+                            const std::string& from, const std::string& fromFile);
 
     World& world_;
     const Resources& resources_;

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/fields.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 
@@ -30,6 +31,11 @@ struct Collider {
     bool trigger = false; // contact-only
     bool enabled = true;
     uint32_t id = 0; // creation order; fixes the order of events and of query ties
+    // A shape a few cells across at most, so that it lies in a few cells of the grid.
+    void fields(FieldVisitor& f) {
+        f("shape", shape, {"box", "circle"})("size", size, {0, 64})("radius", radius, {0, 32});
+        f("offset", offset, {-64, 64})("trigger", trigger)("enabled", enabled);
+    }
 };
 
 struct Body {
@@ -38,6 +44,7 @@ struct Body {
     // Moves the object to `target` at the next physics step.
     void moveTo(Vec2 target) { pendingMove = target; }
     std::optional<Vec2> pendingMove;
+    void fields(FieldVisitor& f) { f("kinematic", kinematic)("velocity", velocity, {-1000, 1000}); }
 };
 
 // A collider's shape where it lies in the world.

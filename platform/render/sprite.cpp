@@ -1,6 +1,8 @@
 #include "platform/render/sprite.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <sstream>
 #include <stdexcept>
 
@@ -154,6 +156,40 @@ const SpriteFrame& SpriteLibrary::get(const std::string& reference) {
 
 // ---------------------------------------------------------------- animator
 
+void AnimationClip::fields(FieldVisitor& f) {
+    // Up to a thousand frames a second: a frame's index stays far inside an int for any time.
+    f("frames", frames)("fps", fps, {0, 1000})("loop", loop);
+    if (frames.empty()) f.refuse("frames", "must list at least one picture");
+    for (const SpriteRef& frame : frames)
+        if (!frame) f.refuse("frames", "must name a picture in every place");
+}
+
+void AnimatorDefinition::fields(FieldVisitor& f) {
+    f.named("clips", [this](const std::string& name, FieldVisitor& c) {
+        AnimationClip& clip = clips.emplace_back();
+        clip.name = name;
+        clip.fields(c);
+    });
+    auto clipIndex = [this](FieldVisitor& v, const char* key, const std::string& name) {
+        int found = -1;
+        for (size_t i = 0; i < clips.size() && found < 0; ++i)
+            if (clips[i].name == name) found = static_cast<int>(i);
+        if (found < 0) v.refuse(key, "names no clip: \"" + name + "\"");
+        return found;
+    };
+    f.groups(
+        "states", [this](size_t n) { states.assign(n, {}); },
+        [&](size_t i, FieldVisitor& st) {
+            std::string clip;
+            st("param", states[i].first)("clip", clip);
+            if (states[i].first.empty()) st.refuse("param", "is needed by every state");
+            states[i].second = clipIndex(st, "clip", clip);
+        });
+    std::string defaultName;
+    f("default", defaultName);
+    if (!defaultName.empty()) defaultClip = clipIndex(f, "default", defaultName);
+}
+
 void Animator::setBool(const std::string& param, bool value) {
     params_[param] = value;
 }
@@ -185,12 +221,15 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
         clipTime += dt;
     }
     const AnimationClip& c = definition->clips[static_cast<size_t>(currentClip)];
-    const int n = static_cast<int>(c.frames.size());
-    int index = static_cast<int>(clipTime * c.fps);
-    index = c.loop ? index % n : std::min(index, n - 1);
-    const SpriteFrame* f = c.frames[static_cast<size_t>(index)];
-    renderer.sprite.value = f;
-    renderer.sprite.path = f->reference;
+    if (c.frames.empty()) return;
+    // Counted in doubles and brought into the list before it becomes an index.
+    const double n = static_cast<double>(c.frames.size());
+    const double at = std::max(0.0, std::floor(static_cast<double>(clipTime) * c.fps));
+    const double index = c.loop ? std::fmod(at, n) : std::min(at, n - 1);
+    const SpriteRef& f = c.frames[static_cast<size_t>(index)];
+    if (renderer.sprite.value == f.value) return;
+    renderer.sprite.value = f.value;
+    renderer.sprite.path = f.path;
 }
 
 } // namespace eng

@@ -52,13 +52,18 @@ struct SpriteRenderer {
     int order = 0; // within one depth
     bool visible = true;
     bool flipX = false;
+    void fields(FieldVisitor& f) {
+        f("sprite", sprite)("color", color)("order", order, {-10000, 10000});
+        f("flipX", flipX)("visible", visible);
+    }
 };
 
 struct AnimationClip {
     std::string name;
-    std::vector<const SpriteFrame*> frames;
+    std::vector<SpriteRef> frames; // at least one
     float fps = 8;
     bool loop = true;
+    void fields(FieldVisitor& f);
 };
 
 // Named boolean parameters choose clips: the first state whose parameter is true wins, else the
@@ -67,6 +72,8 @@ struct AnimatorDefinition {
     std::vector<AnimationClip> clips;
     std::vector<std::pair<std::string, int>> states; // parameter, clip index
     int defaultClip = -1;
+    // Clips by name, then the states and the default, which name them.
+    void fields(FieldVisitor& f);
 };
 
 struct Animator {
@@ -88,6 +95,9 @@ struct Animator {
 struct Camera {
     float halfHeight = 7.5f; // world units from the centre to the top of the view
     Color background{0, 0, 0, 1};
+    void fields(FieldVisitor& f) {
+        f("halfHeight", halfHeight, {0.1, 1000})("background", background);
+    }
 };
 
 } // namespace eng

@@ -20,11 +20,16 @@ struct UiText {
     Color color;
     Align align = Align::Left;
     std::string font = "Fonts/Main";
+    void fields(FieldVisitor& f) {
+        f("text", text)("size", size, {0, 1000})("color", color);
+        f("align", align, {"left", "center", "right"})("font", font);
+    }
 };
 
 struct UiImage {
     SpriteRef sprite; // empty: a plain rectangle in `color`
     Color color;
+    void fields(FieldVisitor& f) { f("sprite", sprite)("color", color); }
 };
 
 struct UiButton {
@@ -32,6 +37,10 @@ struct UiButton {
     std::vector<std::string> keys;     // keyboard keys that drive the same handlers
     bool interactable = true;
     bool pressed = false;
+    void fields(FieldVisitor& f) {
+        f("press", press)("release", release)("click", click)("keys", keys);
+        f("interactable", interactable);
+    }
 };
 
 // Toggles of one `group` are one choice: turning one on turns the others off (each reports its
@@ -41,18 +50,26 @@ struct UiToggle {
     std::string change;
     std::string group;
     SpriteRef onSprite, offSprite; // optional pictures for the two states
+    void fields(FieldVisitor& f) {
+        f("isOn", isOn)("change", change)("group", group)("onSprite", onSprite);
+        f("offSprite", offSprite);
+    }
 };
 
 struct UiSlider {
     float min = 0, max = 1, value = 0;
     bool wholeNumbers = false;
     std::string change;
+    void fields(FieldVisitor& f) {
+        f("min", min)("max", max)("value", value)("wholeNumbers", wholeNumbers)("change", change);
+    }
 };
 
 struct UiOutline {
     Color color{0, 0, 0, 1};
     Vec2 distance{2, -2};
     bool enabled = true;
+    void fields(FieldVisitor& f) { f("color", color)("distance", distance, {-1000, 1000}); }
 };
 
 // The on-screen joystick: a base that a finger drags a knob across. Reports a direction with x
@@ -65,6 +82,7 @@ struct UiJoystick {
     int finger = -1;
     RectF measured; // canvas rectangle the control measured at its last reset
     bool needsReset = true;
+    void fields(FieldVisitor& f) { f("knob", knob)("range", range, {0, 100000}); }
     void reset() {
         needsReset = true;
         finger = -1;
@@ -93,6 +111,13 @@ struct UiElement {
 
     RectF rect; // canvas rectangle after layout (x, y of the lower-left corner)
     Vec2 worldScale{1, 1};
+
+    // The rectangle's own fields; each widget is a group of its own beside it.
+    void fields(FieldVisitor& f) {
+        f("anchorMin", anchorMin, {0, 1})("anchorMax", anchorMax, {0, 1})("pivot", pivot, {-1, 2});
+        f("position", anchoredPosition, {-100000, 100000})("size", size, {0, 100000});
+        f("order", order, {-10000, 10000});
+    }
 };
 
 } // namespace eng

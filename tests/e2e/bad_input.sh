@@ -29,6 +29,10 @@ cp -r "$SRC/content" "$WORK/content"
 rm -f "$WORK/content/Prefabs/Door.json" # a new file, never one linked to the source tree
 echo '{ "tag": ' > "$WORK/content/Prefabs/Door.json"
 expect_exit 1 'Prefabs/Door.*Door.json' "$BIN" --headless --frames 2 --warp 1:1 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
+# A number beyond a double's range is the same clear error, not an abort.
+rm -f "$WORK/content/Prefabs/Door.json"
+echo '{ "tag": "Door", "position": [0, 0, 1e400] }' > "$WORK/content/Prefabs/Door.json"
+expect_exit 1 'Prefabs/Door.*Door.json.*number overflow' "$BIN" --headless --frames 2 --warp 1:1 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
 # A preference file with a bad line keeps its good ones; the original is set aside whole.
 printf 'Area=3\nLevel=banana\n' > "$WORK/prefs.txt"
 "$BIN" --headless --frames 2 --prefs "$WORK/prefs.txt" 2>"$WORK/err" >/dev/null

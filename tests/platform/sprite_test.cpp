@@ -94,7 +94,7 @@ class Animation : public ::testing::Test {
         auto clip = [&](const char* name, std::vector<const char*> frames, float fps, bool loop) {
             eng::AnimationClip c;
             c.name = name;
-            for (const char* f : frames) c.frames.push_back(&world.sprites().get(f));
+            for (const char* f : frames) c.frames.push_back({f, &world.sprites().get(f)});
             c.fps = fps;
             c.loop = loop;
             def->clips.push_back(c);

@@ -74,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                       BadTemplate{"Prefabs/Bad/UnknownKey", "unknown key \"colour\""},
                       BadTemplate{"Prefabs/Bad/UnknownType", "unknown behaviour type"},
                       BadTemplate{"Prefabs/Bad/UnknownField", "unknown field \"sped\""},
-                      BadTemplate{"Prefabs/Bad/WrongFieldType", "\"count\" must be a whole"}));
+                      BadTemplate{"Prefabs/Bad/WrongFieldType",
+                                  "\"Probe.count\" must be a whole number"}));
 
 TEST_F(Templates, ABadSpriteReferenceNamesTheSpriteFile) {
     try {
