@@ -566,8 +566,26 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
 
 // ---------------------------------------------------------------- spawning
 
-GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent,
-                               std::vector<PendingObjectRef>& refs, std::vector<GameObject*>& made,
+// The lists of the spawn at this depth, empty, for as long as it lasts.
+class World::OpenSpawn {
+  public:
+    OpenSpawn(std::vector<std::unique_ptr<SpawnLists>>& all, size_t& depth) : depth_(depth) {
+        if (all.size() == depth) all.push_back(std::make_unique<SpawnLists>());
+        lists_ = all[depth++].get();
+        lists_->refs.clear();
+        lists_->made.clear();
+    }
+    ~OpenSpawn() { --depth_; }
+    OpenSpawn(const OpenSpawn&) = delete;
+    OpenSpawn& operator=(const OpenSpawn&) = delete;
+    SpawnLists& lists() { return *lists_; }
+
+  private:
+    size_t& depth_;
+    SpawnLists* lists_;
+};
+
+GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, SpawnLists& lists,
                                Vec3 addPosition, Vec3 addRotation,
                                const std::string* templatePath) {
     GameObject& o = allocate(desc.name, desc.early);
@@ -600,33 +618,32 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent,
     }
     if (desc.camera) o.camera = std::make_unique<Camera>(*desc.camera);
     if (desc.ui) o.ui = std::make_unique<UiElement>(*desc.ui);
-    made.push_back(&o);
+    lists.made.push_back(o.handle());
+    o.behaviours_.reserve(desc.behaviours.size());
     for (const BehaviourSpec& b : desc.behaviours) {
         std::unique_ptr<Behaviour> behaviour = (*b.factory)();
         behaviour->object_ = &o;
-        applyFields(*behaviour, b.values, refs);
+        applyFields(*behaviour, b.values, lists.refs);
         o.behaviours_.push_back(std::move(behaviour));
     }
     if (!o.behaviours_.empty()) noteActing(o);
-    for (const ObjectSpec& c : desc.children) instantiate(c, &o, refs, made);
+    for (const ObjectSpec& c : desc.children) instantiate(c, &o, lists);
     return o;
 }
 
-void World::finishSpawn(std::vector<PendingObjectRef>& refs, const std::vector<GameObject*>& made) {
+void World::finishSpawn(SpawnLists& lists) {
     // References by name: first among what was just made, then the whole world.
-    for (PendingObjectRef& r : refs) {
+    for (PendingObjectRef& r : lists.refs) {
         GameObject* target = nullptr;
-        for (GameObject* o : made)
-            if (o->name == *r.name) {
+        for (const Handle& h : lists.made)
+            if (GameObject* o = h.get(); o && o->name == *r.name) {
                 target = o;
                 break;
             }
         if (!target) target = findIncludingInactive(*r.name);
         *r.target = target ? target->handle() : Handle{};
     }
-    std::vector<Handle> handles;
-    for (GameObject* o : made) handles.push_back(o->handle());
-    for (const Handle& h : handles) {
+    for (const Handle& h : lists.made) {
         GameObject* o = h.get();
         if (!o) continue;
         for (size_t i = 0; i < o->behaviours_.size(); ++i) {
@@ -634,7 +651,7 @@ void World::finishSpawn(std::vector<PendingObjectRef>& refs, const std::vector<G
             if (!h.get()) break;
         }
     }
-    for (const Handle& h : handles) {
+    for (const Handle& h : lists.made) {
         GameObject* o = h.get();
         if (!o || o->destroyPending_ || !o->activeInHierarchy()) continue;
         for (size_t i = 0; i < o->behaviours_.size(); ++i) {
@@ -647,13 +664,12 @@ void World::finishSpawn(std::vector<PendingObjectRef>& refs, const std::vector<G
 
 GameObject& World::spawn(const Template& tmpl, Vec3 position, Vec3 rotation, GameObject* parent,
                          const std::string& name) {
-    std::vector<PendingObjectRef> refs;
-    std::vector<GameObject*> made;
-    GameObject& o = instantiate(tmpl.root, parent, refs, made, position, rotation, &tmpl.path);
+    OpenSpawn spawn(spawnLists_, spawnDepth_);
+    GameObject& o = instantiate(tmpl.root, parent, spawn.lists(), position, rotation, &tmpl.path);
     if (!name.empty()) o.name = name;
     const Handle h = o.handle();
     tracePosition("spawn", o);
-    finishSpawn(refs, made);
+    finishSpawn(spawn.lists());
     GameObject* still = h.get();
     if (!still) throw std::logic_error("spawned object vanished");
     return *still;
@@ -665,13 +681,12 @@ GameObject& World::spawn(const std::string& templatePath, Vec3 position, Vec3 ro
 }
 
 void World::spawnScene(const Template& scene) {
-    std::vector<PendingObjectRef> refs;
-    std::vector<GameObject*> made;
+    OpenSpawn spawn(spawnLists_, spawnDepth_);
     for (const ObjectSpec& desc : scene.root.children) {
-        GameObject& o = instantiate(desc, nullptr, refs, made);
+        GameObject& o = instantiate(desc, nullptr, spawn.lists());
         tracePosition("spawn", o);
     }
-    finishSpawn(refs, made);
+    finishSpawn(spawn.lists());
 }
 
 } // namespace eng

@@ -197,12 +197,19 @@ class World {
     };
 
     GameObject& allocate(const std::string& name, bool early);
-    GameObject& instantiate(const struct ObjectSpec& desc, GameObject* parent,
-                            std::vector<struct PendingObjectRef>& refs,
-                            std::vector<GameObject*>& made, Vec3 addPosition = {},
-                            Vec3 addRotation = {}, const std::string* templatePath = nullptr);
-    void finishSpawn(std::vector<struct PendingObjectRef>& refs,
-                     const std::vector<GameObject*>& made);
+    // A spawn's references by name and the objects it made; a creation hook may spawn again, so
+    // each depth keeps lists of its own for the next spawn at that depth.
+    struct SpawnLists {
+        std::vector<struct PendingObjectRef> refs;
+        std::vector<Handle> made;
+    };
+    class OpenSpawn;
+    std::vector<std::unique_ptr<SpawnLists>> spawnLists_;
+    size_t spawnDepth_ = 0;
+    GameObject& instantiate(const struct ObjectSpec& desc, GameObject* parent, SpawnLists& lists,
+                            Vec3 addPosition = {}, Vec3 addRotation = {},
+                            const std::string* templatePath = nullptr);
+    void finishSpawn(SpawnLists& lists);
     void destroyNow(GameObject& object);
     void dropDeadHandles(); // after objects were freed: out of every list
     std::shared_ptr<const Template> compileScene(const std::string& name);
