@@ -64,7 +64,7 @@ const char* usage() {
     return "usage: blastgrid [--headless] [--seed N] [--prefs PATH] [--data-dir PATH]\n"
            "                 [--script PATH] [--trace PATH] [--warp AREA:LEVEL[:bonus]]\n"
            "                 [--frames N] [--no-ads] [--fixed-step] [--scene NAME]\n"
-           "                 [--window WIDTHxHEIGHT]\n"
+           "                 [--autoplay] [--window WIDTHxHEIGHT]\n"
            "  --headless      no window and no audio; frames of exactly 1/60 s, as fast as "
            "possible\n"
            "                  (needs --script or --frames to know when to stop)\n"
@@ -80,6 +80,7 @@ const char* usage() {
            "                  BuildScene: the stand-alone build, played at once)\n"
            "  --fixed-step    in a window too, every frame advances exactly 1/60 s of game time\n"
            "                  whatever the wall clock (what windowed tests use)\n"
+           "  --autoplay      the bot plays, through the same buttons as a player\n"
            "  --window WxH    the window's size in pixels at the start (default 1280x720; with\n"
            "                  --headless the size of the picture a screenshot takes)\n";
 }
@@ -103,6 +104,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             o.noAds = true;
         } else if (arg == "--fixed-step") {
             o.fixedStep = true;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--seed") {
