@@ -12,7 +12,9 @@ SAN_BUILD ?= build-sanitize
 WEB_BUILD ?= build-web
 FUZZ_BUILD ?= build-fuzz
 # Each fuzz target's run in `make fuzz`, in seconds (the suite's short runs take 20).
-FUZZ_SECONDS ?= 180
+FUZZ_SECONDS ?= 300
+# Processes each fuzz target runs in at once during `make fuzz` (1: one, without libFuzzer's forks).
+FUZZ_FORKS ?= 1
 CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
 WERROR ?= ON
@@ -96,7 +98,7 @@ test-fuzz: fuzz-build
 	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
 
 fuzz: fuzz-build
-	bash tests/fuzz/fuzz_all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS)
+	bash tests/fuzz/fuzz_all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_FORKS)
 
 # The window's figures need a display: a virtual one at 1920x1080 when xvfb-run is there.
 XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 0 1920x1080x24"')
