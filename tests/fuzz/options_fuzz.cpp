@@ -42,6 +42,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(!o.frames || (*o.frames >= 0 && *o.frames <= app::kMostScriptFrames),
                     "frames past a day");
         fuzz::check(o.scene.empty() || app::isSceneName(o.scene), "a scene that is no name");
+        fuzz::check(o.windowWidth >= 1 && o.windowHeight >= 1 &&
+                        o.windowWidth <= app::kMostWindowSide &&
+                        o.windowHeight <= app::kMostWindowSide,
+                    "a window of no size or past the largest");
         fuzz::check(!o.headless || o.frames || !o.scriptPath.empty(), "a headless run without end");
     }
 

@@ -59,8 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         case Kind::Focus:
             fuzz::check(c.text == "in" || c.text == "out", "focus neither in nor out");
             break;
-        case Kind::Dump:
-        case Kind::Quit:
+        case Kind::Window:
+            fuzz::check(c.width >= 1 && c.height >= 1 && c.width <= app::kMostWindowSide &&
+                            c.height <= app::kMostWindowSide,
+                        "a window of no size or past the largest");
+            break;
+        default: // the rest carry nothing to bound; a command added later needs no change here
             break;
         }
     }
