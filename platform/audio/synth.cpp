@@ -611,7 +611,6 @@ Plan plan(std::string_view text) {
     // One-shots end when the last note has faded; a loop is exactly its pattern, and its notes'
     // tails wrap around to the start.
     p.length = p.sampleAt(longest);
-    const size_t cap = static_cast<size_t>(kMaxSeconds * kSampleRate);
     // Samples rendered and mixed in all, echoes included: many long voices would keep the start
     // of the game waiting as surely as one endless one.
     double work = 0;
@@ -620,15 +619,17 @@ Plan plan(std::string_view text) {
             int held = 0, total = 0;
             p.ringing(v, n, held, total);
             p.longestNote = std::max(p.longestNote, total);
-            if (!sound.loop)
-                p.length = std::max(p.length, p.sampleAt(n.step + v.echoCount * v.echoSteps) +
-                                                  static_cast<size_t>(total));
             work += static_cast<double>(total) * (1 + v.echoCount);
+            if (sound.loop) continue;
+            const size_t end =
+                p.sampleAt(n.step + v.echoCount * v.echoSteps) + static_cast<size_t>(total);
+            // The cap holds for the whole sound: its echoes and last release ring within it.
+            if (end > static_cast<size_t>(kMaxSeconds * kSampleRate))
+                fail(v.line, "voice " + quoted(v.name) + " rings past " +
+                                 std::to_string(static_cast<int>(kMaxSeconds)) +
+                                 " seconds with its echoes and release");
+            p.length = std::max(p.length, end);
         }
-        if (p.length > cap)
-            fail(v.line, "voice " + quoted(v.name) + " rings past " +
-                             std::to_string(static_cast<int>(kMaxSeconds)) +
-                             " seconds with its echoes and release");
         if (work > kMaxWork * kSampleRate)
             fail(v.line, "the voices up to " + quoted(v.name) + " make more than " +
                              std::to_string(static_cast<int>(kMaxWork)) +
