@@ -42,6 +42,16 @@ TEST_F(Templates, AGivenNameReplacesTheTemplatesBeforeAnyHookRuns) {
     EXPECT_NE(world.find("Bomb7"), nullptr);
 }
 
+TEST_F(Templates, ATemplateMayNameItselfInAFieldAndSpawnItsOwnKind) {
+    GameObject& first = world.spawn("Prefabs/Relay", {0, 0, 0});
+    const eng::TemplateRef& next = first.get<Probe>()->spawnable;
+    ASSERT_TRUE(next);
+    EXPECT_EQ(next.value, world.templates().get("Prefabs/Relay"));
+    GameObject& second = world.spawn(*next.value, {1, 0, 0});
+    EXPECT_EQ(second.templatePath, "Prefabs/Relay");
+    EXPECT_EQ(second.get<Probe>()->spawnable.value, next.value);
+}
+
 struct BadTemplate {
     const char* path;
     const char* says;
