@@ -128,6 +128,10 @@ bool Physics::live(const Entry& e) const {
     return e.collider->enabled && !e.object->destroyed() && e.object->activeInHierarchy();
 }
 
+uint8_t Physics::switches(const Entry& e) const {
+    return static_cast<uint8_t>((live(e) ? kLive : 0) | (e.collider->trigger ? kTrigger : 0));
+}
+
 Physics::Shape Physics::shapeNow(const Entry& e) const {
     // A shape in the grid is where it was entered; one on a body is wherever the body has taken
     // it (within a step, where the step found it: nothing moves it there). The exhaustive check
@@ -200,7 +204,7 @@ void Physics::enterEntry(uint32_t index) {
         const Entry& o = entries_[other];
         if (o.object != placed.object && overlaps(placed.shape, o.shape))
             freshPairs_.push_back({pairKey(placed.collider->id, o.collider->id), index, other,
-                                   placed.visit, o.visit});
+                                   placed.visit, o.visit, false});
     }
     for (int y = placed.y0; y <= placed.y1; ++y)
         for (int x = placed.x0; x <= placed.x1; ++x)
@@ -223,6 +227,8 @@ void Physics::leaveEntry(uint32_t index) {
         e.inGrid = false;
     }
     ++e.visit; // the pairs it made are stale now
+    if (e.pairs > 0) pairsStale_ = true;
+    e.pairs = 0;
 }
 
 void Physics::enter(GameObject& o) {
@@ -254,9 +260,12 @@ void Physics::leave(GameObject& o) {
     std::vector<uint32_t>& mine = *slotEntries(o);
     for (uint32_t index : mine) {
         leaveEntry(index);
-        const uint32_t visit = entries_[index].visit;
+        const Entry& was = entries_[index];
+        const uint32_t visit = was.visit;
+        const bool polled = was.polled;
         entries_[index] = Entry{};
         entries_[index].visit = visit;
+        entries_[index].polled = polled;
         freeEntries_.push_back(index);
     }
     mine.clear();
@@ -311,14 +320,20 @@ bool Physics::changed(const Watched& w, const GameObject& o) const {
 
 void Physics::rebuild() {
     dirty_ = false;
-    for (Entry& e : entries_) e = Entry{};
+    // Every kept pair goes stale, so that the next step ends the contacts not found again.
+    for (Entry& e : entries_) {
+        const uint32_t visit = e.visit + 1;
+        e = Entry{};
+        e.visit = visit;
+    }
+    pairsStale_ = !staticPairs_.empty();
+    paired_.clear();
     freeEntries_.clear();
     for (uint32_t i = static_cast<uint32_t>(entries_.size()); i-- > 0;) freeEntries_.push_back(i);
     for (auto& list : bySlot_) list.clear();
     for (auto& c : cells_) c.clear();
     dynamic_.clear();
     bodies_.clear();
-    staticPairs_.clear();
     freshPairs_.clear();
     world_.forEachObject([&](GameObject& o) {
         if (!o.destroyed()) added(o);
@@ -440,74 +455,284 @@ bool Physics::inContact(uint32_t ia, uint32_t ib, bool overlapKnown) const {
     return overlapKnown || overlaps(shapeNow(a), shapeNow(b));
 }
 
-void Physics::addContact(uint64_t key, uint32_t ia, uint32_t ib) {
+Physics::Keyed Physics::contactOf(uint64_t key, uint32_t ia, uint32_t ib) const {
     const Entry& a = entries_[ia];
     const Entry& b = entries_[ib];
     const bool aFirst = a.collider->id < b.collider->id;
-    now_.emplace_back(
-        key, Contact{(aFirst ? a : b).object->handle(), (aFirst ? b : a).object->handle()});
+    return {key, Contact{(aFirst ? a : b).object->handle(), (aFirst ? b : a).object->handle()}};
 }
 
+namespace {
+
+bool touching(uint8_t a, uint8_t b, uint8_t live, uint8_t trigger) {
+    return (a & b & live) && ((a | b) & trigger);
+}
+
+template <typename T> bool byKey(const T& x, const T& y) {
+    return x.key < y.key;
+}
+
+} // namespace
+
 void Physics::mergeFreshPairs() {
-    // The pairs found since the last step join the sorted list; stale ones of either list go.
-    auto stale = [this](const Pair& p) {
-        return entries_[p.a].visit != p.aVisit || entries_[p.b].visit != p.bVisit;
+    // The pairs found since the last step join the sorted list; stale ones of either list go. A
+    // stale pair that touched ends its contact, a fresh one that touches begins one (the same
+    // key doing both, for a shape that moved within its neighbour, changes nothing).
+    auto current = [this](uint32_t entry, uint32_t visit) {
+        return entries_[entry].visit == visit;
     };
-    auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
-    std::sort(freshPairs_.begin(), freshPairs_.end(), byKey);
+    std::sort(freshPairs_.begin(), freshPairs_.end(), byKey<Pair>);
     mergedPairs_.clear();
     size_t i = 0, j = 0;
     while (i < staticPairs_.size() || j < freshPairs_.size()) {
         const bool takeOld = j == freshPairs_.size() ||
                              (i < staticPairs_.size() && staticPairs_[i].key < freshPairs_[j].key);
-        const Pair& p = takeOld ? staticPairs_[i++] : freshPairs_[j++];
-        if (!stale(p)) mergedPairs_.push_back(p);
+        Pair p = takeOld ? staticPairs_[i++] : freshPairs_[j++];
+        const bool aHere = current(p.a, p.aVisit), bHere = current(p.b, p.bVisit);
+        if (takeOld) {
+            if (aHere && bHere) {
+                mergedPairs_.push_back(p);
+                continue;
+            }
+            if (p.touching) stillOff_.push_back({p.key, p.a, p.b});
+            // The side that stays is in one pair fewer.
+            if (aHere) --entries_[p.a].pairs;
+            if (bHere) --entries_[p.b].pairs;
+            continue;
+        }
+        if (!aHere || !bHere) continue;
+        for (uint32_t index : {p.a, p.b}) {
+            Entry& e = entries_[index];
+            if (e.pairs++ == 0) e.seen = switches(e); // no other pair could miss a change
+            if (!e.polled) {
+                e.polled = true;
+                paired_.push_back(index);
+            }
+        }
+        p.touching = touching(entries_[p.a].seen, entries_[p.b].seen, kLive, kTrigger);
+        if (p.touching) stillOn_.push_back({p.key, p.a, p.b});
+        mergedPairs_.push_back(p);
     }
     staticPairs_.swap(mergedPairs_);
     freshPairs_.clear();
+    pairsStale_ = false;
 }
 
-void Physics::findPairs() {
-    now_.clear();
-    auto key = [this](uint32_t a, uint32_t b) {
-        return pairKey(entries_[a].collider->id, entries_[b].collider->id);
-    };
-    if (exhaustive_) {
-        bodyNow_.clear();
-        for (uint32_t i = 0; i < entries_.size(); ++i)
-            for (uint32_t j = i + 1; j < entries_.size(); ++j)
-                if (entries_[i].object && entries_[j].object && inContact(i, j, false))
-                    bodyNow_.push_back({key(i, j), i, j});
-        std::sort(bodyNow_.begin(), bodyNow_.end(),
-                  [](const Found& x, const Found& y) { return x.key < y.key; });
-        for (const Found& f : bodyNow_) addContact(f.key, f.a, f.b);
-        return;
+void Physics::pollPaired() {
+    // The switches of every shape in a kept pair: a change (a collider switched off, an object
+    // deactivated or being destroyed, a shape made contact-only) looks at every pair again.
+    bool changed = false;
+    size_t kept = 0;
+    for (uint32_t index : paired_) {
+        Entry& e = entries_[index];
+        if (e.pairs == 0) {
+            e.polled = false;
+            continue;
+        }
+        paired_[kept++] = index;
+        const uint8_t now = switches(e);
+        if (now != e.seen) changed = true;
+        e.seen = now;
     }
-    // Shapes on bodies: against the grid around them, and against each other.
-    bodyNow_.clear();
-    for (size_t k = 0; k < dynamic_.size(); ++k) {
-        const uint32_t a = dynamic_[k];
-        if (!live(entries_[a])) continue;
-        gatherStatic(entries_[a].box, candidates_);
-        for (uint32_t b : candidates_)
-            if (inContact(a, b, false)) bodyNow_.push_back({key(a, b), a, b});
-        for (size_t m = k + 1; m < dynamic_.size(); ++m)
-            if (inContact(a, dynamic_[m], false))
-                bodyNow_.push_back({key(a, dynamic_[m]), a, dynamic_[m]});
+    paired_.resize(kept);
+    if (!changed) return;
+    // What the merge found is in key order, and so is what follows: the two runs are merged.
+    const size_t onRun = stillOn_.size(), offRun = stillOff_.size();
+    for (Pair& p : staticPairs_) {
+        const bool now = touching(entries_[p.a].seen, entries_[p.b].seen, kLive, kTrigger);
+        if (now == p.touching) continue;
+        p.touching = now;
+        (now ? stillOn_ : stillOff_).push_back({p.key, p.a, p.b});
     }
-    std::sort(bodyNow_.begin(), bodyNow_.end(),
-              [](const Found& x, const Found& y) { return x.key < y.key; });
-    // Shapes that stand still: the pairs found when they came, already in order. The two
-    // ordered lists are merged.
-    mergeFreshPairs();
-    size_t d = 0;
-    for (const Pair& p : staticPairs_) {
-        for (; d < bodyNow_.size() && bodyNow_[d].key < p.key; ++d)
-            addContact(bodyNow_[d].key, bodyNow_[d].a, bodyNow_[d].b);
-        if (inContact(p.a, p.b, true)) addContact(p.key, p.a, p.b);
+    for (auto [list, run] : {std::pair{&stillOn_, onRun}, std::pair{&stillOff_, offRun}}) {
+        if (run == 0 || run == list->size()) continue;
+        const auto middle = list->begin() + static_cast<std::ptrdiff_t>(run);
+        foundScratch_.clear();
+        std::merge(list->begin(), middle, middle, list->end(), std::back_inserter(foundScratch_),
+                   byKey<Found>);
+        list->swap(foundScratch_);
     }
-    for (; d < bodyNow_.size(); ++d) addContact(bodyNow_[d].key, bodyNow_[d].a, bodyNow_[d].b);
 }
+
+void Physics::stillContactsChange() {
+    stillEnded_.clear();
+    stillBegun_.clear();
+    stillOn_.clear();
+    stillOff_.clear();
+    if (!freshPairs_.empty() || pairsStale_) mergeFreshPairs();
+    pollPaired();
+    if (stillOn_.empty() && stillOff_.empty()) return;
+    // Kept contacts, less those that ended, with those that began: all three lists in key order.
+    nextContacts_.clear();
+    size_t on = 0, off = 0;
+    for (const Keyed& c : stillContacts_) {
+        for (; on < stillOn_.size() && stillOn_[on].key < c.first; ++on) {
+            nextContacts_.push_back(contactOf(stillOn_[on].key, stillOn_[on].a, stillOn_[on].b));
+            stillBegun_.push_back(nextContacts_.back());
+        }
+        while (off < stillOff_.size() && stillOff_[off].key < c.first) ++off;
+        const bool ends = off < stillOff_.size() && stillOff_[off].key == c.first;
+        const bool again = on < stillOn_.size() && stillOn_[on].key == c.first;
+        if (again) ++on;
+        if (ends && !again)
+            stillEnded_.push_back(c);
+        else
+            nextContacts_.push_back(c);
+    }
+    for (; on < stillOn_.size(); ++on) {
+        nextContacts_.push_back(contactOf(stillOn_[on].key, stillOn_[on].a, stillOn_[on].b));
+        stillBegun_.push_back(nextContacts_.back());
+    }
+    stillContacts_.swap(nextContacts_);
+}
+
+void Physics::findEveryPair() {
+    // The reference: every shape against every other, where it is now.
+    bodyNow_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        for (uint32_t j = i + 1; j < entries_.size(); ++j)
+            if (entries_[i].object && entries_[j].object && inContact(i, j, false))
+                bodyNow_.push_back(
+                    {pairKey(entries_[i].collider->id, entries_[j].collider->id), i, j});
+    std::sort(bodyNow_.begin(), bodyNow_.end(), byKey<Found>);
+}
+
+void Physics::findBodyPairs() {
+    // The live shapes on bodies, by collider id, so that pairs among them come out in key order.
+    movers_.clear();
+    for (uint32_t i : dynamic_)
+        if (live(entries_[i])) movers_.push_back(i);
+    auto byId = [this](uint32_t x, uint32_t y) {
+        return entries_[x].collider->id < entries_[y].collider->id;
+    };
+    if (!std::is_sorted(movers_.begin(), movers_.end(), byId))
+        std::sort(movers_.begin(), movers_.end(), byId);
+    auto meet = [this](const Entry& a, const Entry& b) {
+        return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
+               overlaps(a.shape, b.shape);
+    };
+
+    // Against the still shapes around each.
+    bodyStill_.clear();
+    for (uint32_t a : movers_) {
+        const Entry& ea = entries_[a];
+        gatherStatic(ea.box, candidates_);
+        for (uint32_t b : candidates_) {
+            const Entry& eb = entries_[b];
+            if (meet(ea, eb) && live(eb))
+                bodyStill_.push_back({pairKey(ea.collider->id, eb.collider->id), a, b});
+        }
+    }
+    std::sort(bodyStill_.begin(), bodyStill_.end(), byKey<Found>);
+
+    // Among themselves, through the cells of their boxes. Each cell lists its bodies in id order,
+    // and each body meets only those after it, so the pairs come out in key order.
+    bodyBody_.clear();
+    const bool gridded = gridW_ > 0 && movers_.size() > 8;
+    if (gridded) {
+        const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
+        if (bodyCells_.size() < cellCount) bodyCells_.resize(cellCount);
+        if (bodyMark_.size() < movers_.size()) bodyMark_.resize(movers_.size());
+        for (uint32_t k = 0; k < movers_.size(); ++k) {
+            int x0, y0, x1, y1;
+            cellsOf(entries_[movers_[k]].box, x0, y0, x1, y1);
+            x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
+            y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const uint32_t cell = static_cast<uint32_t>(y * gridW_ + x);
+                    if (bodyCells_[cell].empty()) bodyCellsUsed_.push_back(cell);
+                    bodyCells_[cell].push_back(k);
+                }
+        }
+    }
+    for (uint32_t k = 0; k < movers_.size(); ++k) {
+        const Entry& ea = entries_[movers_[k]];
+        if (!gridded) {
+            for (uint32_t m = k + 1; m < movers_.size(); ++m)
+                if (meet(ea, entries_[movers_[m]]))
+                    bodyBody_.push_back(
+                        {pairKey(ea.collider->id, entries_[movers_[m]].collider->id), movers_[k],
+                         movers_[m]});
+            continue;
+        }
+        int x0, y0, x1, y1;
+        cellsOf(ea.box, x0, y0, x1, y1);
+        x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
+        y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
+        bodyCandidates_.clear();
+        const bool oneCell = x0 == x1 && y0 == y1;
+        if (!oneCell && ++bodyMarkStamp_ == 0) {
+            std::fill(bodyMark_.begin(), bodyMark_.end(), 0);
+            bodyMarkStamp_ = 1;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const auto& cell = bodyCells_[static_cast<size_t>(y) * gridW_ + x];
+                for (auto it = std::upper_bound(cell.begin(), cell.end(), k); it != cell.end();
+                     ++it) {
+                    if (!oneCell) {
+                        if (bodyMark_[*it] == bodyMarkStamp_) continue;
+                        bodyMark_[*it] = bodyMarkStamp_;
+                    }
+                    bodyCandidates_.push_back(*it);
+                }
+            }
+        if (!oneCell) std::sort(bodyCandidates_.begin(), bodyCandidates_.end());
+        for (uint32_t m : bodyCandidates_) {
+            const Entry& eb = entries_[movers_[m]];
+            if (meet(ea, eb))
+                bodyBody_.push_back(
+                    {pairKey(ea.collider->id, eb.collider->id), movers_[k], movers_[m]});
+        }
+    }
+    for (uint32_t cell : bodyCellsUsed_) bodyCells_[cell].clear();
+    bodyCellsUsed_.clear();
+
+    bodyNow_.clear();
+    std::merge(bodyStill_.begin(), bodyStill_.end(), bodyBody_.begin(), bodyBody_.end(),
+               std::back_inserter(bodyNow_), byKey<Found>);
+}
+
+void Physics::diffContacts(std::vector<Keyed>& list, const std::vector<Found>& now,
+                           std::vector<Keyed>& ended, std::vector<Keyed>& begun) {
+    ended.clear();
+    begun.clear();
+    nextContacts_.clear();
+    size_t i = 0, j = 0;
+    while (i < list.size() || j < now.size()) {
+        if (j == now.size() || (i < list.size() && list[i].first < now[j].key)) {
+            ended.push_back(list[i++]);
+        } else if (i == list.size() || now[j].key < list[i].first) {
+            nextContacts_.push_back(contactOf(now[j].key, now[j].a, now[j].b));
+            begun.push_back(nextContacts_.back());
+            ++j;
+        } else {
+            nextContacts_.push_back(list[i++]);
+            ++j;
+        }
+    }
+    list.swap(nextContacts_);
+}
+
+namespace {
+
+// `a` and `b` merged in key order, less the keys both hold (a contact that moved from one list
+// to the other neither ends nor begins).
+template <typename Keyed, typename Contact>
+void mergeEvents(const std::vector<Keyed>& a, const std::vector<Keyed>& b,
+                 std::vector<Contact>& out) {
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].first < b[j].first))
+            out.push_back(a[i++].second);
+        else
+            out.push_back(b[j++].second);
+    }
+}
+
+} // namespace
 
 void Physics::step(float dt) {
     sync();
@@ -532,28 +757,47 @@ void Physics::step(float dt) {
     }
 
     stepping_ = true;
-    findPairs();
+    if (exhaustive_) {
+        freshPairs_.clear();
+        staticPairs_.clear();
+        pairsStale_ = false;
+        stillEnded_.clear();
+        stillBegun_.clear();
+        findEveryPair();
+    } else {
+        stillContactsChange();
+        findBodyPairs();
+    }
     stepping_ = false;
+    diffContacts(bodyContacts_, bodyNow_, bodyEnded_, bodyBegun_);
 
-    // Ended: in the last step's list only; begun: in this one's only. Both lists are sorted.
+    // A contact that went from one list to the other (a shape that got a body) goes on. What is
+    // left of the two lists, in key order, is sent.
+    auto cancel = [](std::vector<Keyed>& x, std::vector<Keyed>& y) {
+        if (x.empty() || y.empty()) return;
+        size_t i = 0, j = 0, keptX = 0, keptY = 0;
+        while (i < x.size() || j < y.size()) {
+            if (j == y.size() || (i < x.size() && x[i].first < y[j].first)) {
+                x[keptX++] = x[i++];
+            } else if (i == x.size() || y[j].first < x[i].first) {
+                y[keptY++] = y[j++];
+            } else {
+                ++i;
+                ++j;
+            }
+        }
+        x.resize(keptX);
+        y.resize(keptY);
+    };
+    cancel(stillEnded_, bodyBegun_);
+    cancel(bodyEnded_, stillBegun_);
+
     // The event lists are taken out of the members while handlers run, so they stay whole.
     std::vector<Contact> ended, begun;
     ended.swap(ended_);
     begun.swap(begun_);
-    ended.clear();
-    begun.clear();
-    size_t i = 0, j = 0;
-    while (i < contacts_.size() || j < now_.size()) {
-        if (j == now_.size() || (i < contacts_.size() && contacts_[i].first < now_[j].first)) {
-            ended.push_back(contacts_[i++].second);
-        } else if (i == contacts_.size() || now_[j].first < contacts_[i].first) {
-            begun.push_back(now_[j++].second);
-        } else {
-            ++i;
-            ++j;
-        }
-    }
-    contacts_.swap(now_);
+    mergeEvents(stillEnded_, bodyEnded_, ended);
+    mergeEvents(stillBegun_, bodyBegun_, begun);
 
     // A side that is being destroyed is not told, as when the contact ends at its destroy.
     for (const Contact& c : ended) {
@@ -595,15 +839,21 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         std::remove_if(watched_.begin(), watched_.end(),
                        [&](const Watched& w) { return !w.object.get() || leaving(w.object); }),
         watched_.end());
+    // Their contacts of both lists, in key order.
+    stillEnded_.clear();
+    bodyEnded_.clear();
+    for (auto [list, out] :
+         {std::pair{&stillContacts_, &stillEnded_}, std::pair{&bodyContacts_, &bodyEnded_}}) {
+        auto keep = std::remove_if(list->begin(), list->end(), [&](const Keyed& kc) {
+            if (!(leaving(kc.second.a) || leaving(kc.second.b))) return false;
+            out->push_back(kc);
+            return true;
+        });
+        list->erase(keep, list->end());
+    }
     std::vector<Contact> gone;
     gone.swap(gone_);
-    gone.clear();
-    auto keep = std::remove_if(contacts_.begin(), contacts_.end(), [&](const auto& kc) {
-        if (!(leaving(kc.second.a) || leaving(kc.second.b))) return false;
-        gone.push_back(kc.second);
-        return true;
-    });
-    contacts_.erase(keep, contacts_.end());
+    mergeEvents(stillEnded_, bodyEnded_, gone);
     for (const Contact& c : gone) {
         if (!sendEvents) continue;
         GameObject* a = c.a.get();
