@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
@@ -115,12 +116,35 @@ bool onBody(const GameObject& o) {
     return false;
 }
 
+// Room for a few shapes in every cell from the start, so that a walker or a resting body that comes
+// to a cell for the first time finds room there.
+void reserveCells(std::vector<std::vector<uint32_t>>& cells, size_t count) {
+    constexpr size_t kRoom = 4;
+    if (cells.size() >= count) return;
+    cells.resize(count);
+    for (auto& c : cells) c.reserve(kRoom);
+}
+
 // The grid holds at most this many cells a side; a runaway shape beyond sits in an edge cell.
 constexpr int kMaxGridSide = 512;
 // Room left around the shapes when the grid grows, so that it grows seldom.
 constexpr int kGridMargin = 8;
 
 } // namespace
+
+Physics::Physics(World& world) : world_(world) {
+    // The step's lists start with room for what a level's play makes of them, so that the first
+    // contact of a kind in a steady game allocates nothing.
+    constexpr size_t kRoom = 64;
+    for (auto* list : {&stillOn_, &stillOff_, &bodyStill_, &bodyBody_, &bodyNow_})
+        list->reserve(kRoom);
+    for (auto* list : {&stillContacts_, &bodyContacts_, &nextContacts_, &stillEnded_, &stillBegun_,
+                       &bodyEnded_, &bodyBegun_})
+        list->reserve(kRoom);
+    for (auto* list : {&ended_, &begun_, &gone_}) list->reserve(kRoom);
+    freshPairs_.reserve(kRoom);
+    staticPairs_.reserve(kRoom);
+}
 
 // ---------------------------------------------------------------- entering and leaving
 
@@ -167,7 +191,7 @@ void Physics::growGrid(int x0, int y0, int x1, int y1) {
     if (w == gridW_ && h == gridH_ && minX == gridMinX_ && minY == gridMinY_) return;
     gridMinX_ = minX, gridMinY_ = minY, gridW_ = w, gridH_ = h;
     const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
-    if (cells_.size() < cellCount) cells_.resize(cellCount);
+    reserveCells(cells_, cellCount);
     for (auto& c : cells_) c.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
@@ -229,6 +253,45 @@ void Physics::leaveEntry(uint32_t index) {
     ++e.visit; // the pairs it made are stale now
     if (e.pairs > 0) pairsStale_ = true;
     e.pairs = 0;
+    if (e.resting) --resting_;
+    e.resting = false;
+}
+
+void Physics::bodyMoved(GameObject& o) {
+    // A resting shape goes back among the moving ones; so do those of children on bodies.
+    if (resting_ == 0) return;
+    for (uint32_t index : *slotEntries(o)) {
+        if (!entries_[index].resting) continue;
+        leaveEntry(index);
+        entries_[index].dynamic = true;
+        entries_[index].woke = true; // it moved: it does not rest again in this step
+        enterEntry(index);
+    }
+    for (const Handle& h : o.children())
+        if (GameObject* c = h.get()) bodyMoved(*c);
+}
+
+void Physics::restStill() {
+    // A shape on a body that the step left where it was joins the grid, so that its pairs are
+    // kept like those of any still shape (a pile of fainting enemies, a player standing).
+    restingNow_.clear();
+    size_t kept = 0;
+    for (uint32_t index : dynamic_) {
+        Entry& e = entries_[index];
+        if (!std::exchange(e.woke, false) && e.object->body && e.shape.box == e.was.box &&
+            e.shape.c == e.was.c && e.shape.half == e.was.half && e.shape.r == e.was.r)
+            restingNow_.push_back(index);
+        else
+            dynamic_[kept++] = index;
+    }
+    dynamic_.resize(kept);
+    for (uint32_t index : restingNow_) {
+        Entry& e = entries_[index];
+        e.dynamic = false;
+        enterEntry(index);
+        e.resting = true;
+        ++resting_;
+    }
 }
 
 void Physics::enter(GameObject& o) {
@@ -328,6 +391,7 @@ void Physics::rebuild() {
     }
     pairsStale_ = !staticPairs_.empty();
     paired_.clear();
+    resting_ = 0;
     freeEntries_.clear();
     for (uint32_t i = static_cast<uint32_t>(entries_.size()); i-- > 0;) freeEntries_.push_back(i);
     for (auto& list : bySlot_) list.clear();
@@ -475,45 +539,47 @@ template <typename T> bool byKey(const T& x, const T& y) {
 } // namespace
 
 void Physics::mergeFreshPairs() {
-    // The pairs found since the last step join the sorted list; stale ones of either list go. A
-    // stale pair that touched ends its contact, a fresh one that touches begins one (the same
-    // key doing both, for a shape that moved within its neighbour, changes nothing).
+    // Stale pairs go: one that touched ends its contact. The pairs found since the last step join
+    // the kept ones: one that touches begins a contact (the same key doing both, for a shape that
+    // moved within its neighbour, changes nothing). Kept pairs are in no order; what changes is
+    // put in key order once the step knows all of it.
     auto current = [this](uint32_t entry, uint32_t visit) {
         return entries_[entry].visit == visit;
     };
-    std::sort(freshPairs_.begin(), freshPairs_.end(), byKey<Pair>);
-    mergedPairs_.clear();
-    size_t i = 0, j = 0;
-    while (i < staticPairs_.size() || j < freshPairs_.size()) {
-        const bool takeOld = j == freshPairs_.size() ||
-                             (i < staticPairs_.size() && staticPairs_[i].key < freshPairs_[j].key);
-        Pair p = takeOld ? staticPairs_[i++] : freshPairs_[j++];
-        const bool aHere = current(p.a, p.aVisit), bHere = current(p.b, p.bVisit);
-        if (takeOld) {
+    if (pairsStale_) {
+        size_t kept = 0;
+        for (const Pair& p : staticPairs_) {
+            const bool aHere = current(p.a, p.aVisit), bHere = current(p.b, p.bVisit);
             if (aHere && bHere) {
-                mergedPairs_.push_back(p);
+                staticPairs_[kept++] = p;
                 continue;
             }
             if (p.touching) stillOff_.push_back({p.key, p.a, p.b});
             // The side that stays is in one pair fewer.
             if (aHere) --entries_[p.a].pairs;
             if (bHere) --entries_[p.b].pairs;
-            continue;
         }
-        if (!aHere || !bHere) continue;
-        for (uint32_t index : {p.a, p.b}) {
+        staticPairs_.resize(kept);
+    }
+    for (Pair p : freshPairs_) {
+        if (!current(p.a, p.aVisit) || !current(p.b, p.bVisit)) continue;
+        // Its switches as they are now; an entry in no other pair takes them as seen (one in
+        // others keeps what they saw, so that the poll below finds a change for them).
+        uint8_t now[2];
+        for (int k = 0; k < 2; ++k) {
+            const uint32_t index = k == 0 ? p.a : p.b;
             Entry& e = entries_[index];
-            if (e.pairs++ == 0) e.seen = switches(e); // no other pair could miss a change
+            now[k] = switches(e);
+            if (e.pairs++ == 0) e.seen = now[k];
             if (!e.polled) {
                 e.polled = true;
                 paired_.push_back(index);
             }
         }
-        p.touching = touching(entries_[p.a].seen, entries_[p.b].seen, kLive, kTrigger);
+        p.touching = touching(now[0], now[1], kLive, kTrigger);
         if (p.touching) stillOn_.push_back({p.key, p.a, p.b});
-        mergedPairs_.push_back(p);
+        staticPairs_.push_back(p);
     }
-    staticPairs_.swap(mergedPairs_);
     freshPairs_.clear();
     pairsStale_ = false;
 }
@@ -536,21 +602,11 @@ void Physics::pollPaired() {
     }
     paired_.resize(kept);
     if (!changed) return;
-    // What the merge found is in key order, and so is what follows: the two runs are merged.
-    const size_t onRun = stillOn_.size(), offRun = stillOff_.size();
     for (Pair& p : staticPairs_) {
         const bool now = touching(entries_[p.a].seen, entries_[p.b].seen, kLive, kTrigger);
         if (now == p.touching) continue;
         p.touching = now;
         (now ? stillOn_ : stillOff_).push_back({p.key, p.a, p.b});
-    }
-    for (auto [list, run] : {std::pair{&stillOn_, onRun}, std::pair{&stillOff_, offRun}}) {
-        if (run == 0 || run == list->size()) continue;
-        const auto middle = list->begin() + static_cast<std::ptrdiff_t>(run);
-        foundScratch_.clear();
-        std::merge(list->begin(), middle, middle, list->end(), std::back_inserter(foundScratch_),
-                   byKey<Found>);
-        list->swap(foundScratch_);
     }
 }
 
@@ -562,6 +618,8 @@ void Physics::stillContactsChange() {
     if (!freshPairs_.empty() || pairsStale_) mergeFreshPairs();
     pollPaired();
     if (stillOn_.empty() && stillOff_.empty()) return;
+    std::sort(stillOn_.begin(), stillOn_.end(), byKey<Found>);
+    std::sort(stillOff_.begin(), stillOff_.end(), byKey<Found>);
     // Kept contacts, less those that ended, with those that began: all three lists in key order.
     nextContacts_.clear();
     size_t on = 0, off = 0;
@@ -630,8 +688,7 @@ void Physics::findBodyPairs() {
     bodyBody_.clear();
     const bool gridded = gridW_ > 0 && movers_.size() > 8;
     if (gridded) {
-        const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
-        if (bodyCells_.size() < cellCount) bodyCells_.resize(cellCount);
+        reserveCells(bodyCells_, static_cast<size_t>(gridW_) * gridH_);
         if (bodyMark_.size() < movers_.size()) bodyMark_.resize(movers_.size());
         for (uint32_t k = 0; k < movers_.size(); ++k) {
             int x0, y0, x1, y1;
@@ -749,12 +806,14 @@ void Physics::step(float dt) {
             o.setPosition({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
         }
     }
-    // Where the moves took the shapes on bodies.
+    // Where the moves took the shapes on bodies; those that stayed put rest in the grid.
     for (uint32_t i : dynamic_) {
         Entry& e = entries_[i];
+        e.was = e.shape;
         e.shape = shapeOfBounds(shapeOf(*e.object, *e.collider), e.box.minX, e.box.minY, e.box.maxX,
                                 e.box.maxY);
     }
+    if (!exhaustive_) restStill();
 
     stepping_ = true;
     if (exhaustive_) {

@@ -59,7 +59,7 @@ struct Hit {
 
 class Physics {
   public:
-    explicit Physics(World& world) : world_(world) {}
+    explicit Physics(World& world);
 
     // Every collider the segment from `origin` along `direction` (normalised here) for `length`
     // touches, including one that contains the origin, nearest first; ties by collider id.
@@ -99,6 +99,8 @@ class Physics {
     void added(GameObject& object);
     void moved(GameObject& object);
     void watch(GameObject& object);
+    // setPosition of an object with a body: its resting shapes move again.
+    void bodyMoved(GameObject& object);
     // Objects about to be freed: their contacts end now (the other side gets the end event) and
     // their shapes leave the grid.
     void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
@@ -117,10 +119,13 @@ class Physics {
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the grid cells it is entered in
         bool dynamic = false; // on an object with a body (or under one): kept out of the grid
         bool inGrid = false;
-        uint32_t visit = 0;  // counts the times the entry left, so that old pairs are known
-        uint32_t pairs = 0;  // the kept pairs it is in; each step looks at such entries' switches
-        uint8_t seen = 0;    // its switches (kLive, kTrigger) when a step last looked
-        bool polled = false; // in `paired_`
+        uint32_t visit = 0;   // counts the times the entry left, so that old pairs are known
+        uint32_t pairs = 0;   // the kept pairs it is in; each step looks at such entries' switches
+        uint8_t seen = 0;     // its switches (kLive, kTrigger) when a step last looked
+        bool polled = false;  // in `paired_`
+        bool resting = false; // on a body, but in the grid while the body stays put
+        bool woke = false;    // left the grid since the last step
+        Shape was{};          // on a body, where the step before found it
     };
     // What a watched object was made of when it was last looked at.
     struct Watched {
@@ -153,6 +158,7 @@ class Physics {
     void enter(GameObject& o);
     void leave(GameObject& o);
     void enterEntry(uint32_t index);
+    void restStill();
     void leaveEntry(uint32_t index);
     void place(Entry& e);
     void growGrid(int x0, int y0, int x1, int y1);
@@ -197,14 +203,14 @@ class Physics {
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
     std::vector<Watched> watched_;
-    // Overlapping shapes of the grid, contact-only or not, sorted by key; those found since the
-    // last step wait in `freshPairs_` and are merged in before the next one. `pairsStale_`: an
+    // Overlapping shapes of the grid, contact-only or not, in no order; those found since the
+    // last step wait in `freshPairs_` and join them before the next one. `pairsStale_`: an
     // entry in a kept pair has left since.
-    std::vector<Pair> staticPairs_, freshPairs_, mergedPairs_;
+    std::vector<Pair> staticPairs_, freshPairs_;
     bool pairsStale_ = false;
     std::vector<uint32_t>
         paired_; // entries in kept pairs (and some that were), looked at each step
-    std::vector<Found> stillOn_, stillOff_, foundScratch_;
+    std::vector<Found> stillOn_, stillOff_;
 
     // Uniform grid of cell size 1, grown to hold what enters it.
     int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
@@ -224,6 +230,8 @@ class Physics {
     // This step's pairs with a body in them: with still shapes, among bodies, and both merged.
     std::vector<Found> bodyStill_, bodyBody_, bodyNow_;
     std::vector<uint32_t> movers_; // live entries on bodies, by collider id
+    std::vector<uint32_t> restingNow_;
+    size_t resting_ = 0; // entries on bodies resting in the grid
     // The bodies' grid, as large as the still one, filled each step with indices into `movers_`.
     std::vector<std::vector<uint32_t>> bodyCells_;
     std::vector<uint32_t> bodyCellsUsed_, bodyCandidates_, bodyMark_;
