@@ -136,10 +136,9 @@ Physics::Physics(World& world) : world_(world) {
     // The step's lists start with room for what a level's play makes of them, so that the first
     // contact of a kind in a steady game allocates nothing.
     constexpr size_t kRoom = 64;
-    for (auto* list : {&stillOn_, &stillOff_, &bodyStill_, &bodyBody_, &bodyNow_})
-        list->reserve(kRoom);
-    for (auto* list : {&stillContacts_, &bodyContacts_, &nextContacts_, &stillEnded_, &stillBegun_,
-                       &bodyEnded_, &bodyBegun_})
+    for (auto* list : {&bodyStill_, &bodyBody_, &bodyNow_}) list->reserve(kRoom);
+    for (auto* list : {&stillOn_, &stillOff_, &bodyContacts_, &nextContacts_, &stillEnded_,
+                       &stillBegun_, &bodyEnded_, &bodyBegun_})
         list->reserve(kRoom);
     for (auto* list : {&ended_, &begun_, &gone_}) list->reserve(kRoom);
     freshPairs_.reserve(kRoom);
@@ -226,9 +225,12 @@ void Physics::enterEntry(uint32_t index) {
     gatherStatic(placed.box, candidates_);
     for (uint32_t other : candidates_) {
         const Entry& o = entries_[other];
-        if (o.object != placed.object && overlaps(placed.shape, o.shape))
-            freshPairs_.push_back({pairKey(placed.collider->id, o.collider->id), index, other,
-                                   placed.visit, o.visit, false});
+        if (o.object == placed.object || !overlaps(placed.shape, o.shape)) continue;
+        const bool placedFirst = placed.collider->id < o.collider->id;
+        const Contact objects{(placedFirst ? placed : o).object->handle(),
+                              (placedFirst ? o : placed).object->handle()};
+        freshPairs_.push_back({pairKey(placed.collider->id, o.collider->id), index, other,
+                               placed.visit, o.visit, objects, false});
     }
     for (int y = placed.y0; y <= placed.y1; ++y)
         for (int x = placed.x0; x <= placed.x1; ++x)
@@ -536,6 +538,33 @@ template <typename T> bool byKey(const T& x, const T& y) {
     return x.key < y.key;
 }
 
+// Sorts by key: a radix sort on the two collider ids of the key for the long lists a blast makes
+// (thousands of contacts beginning at once), a comparison sort for the short ones.
+template <typename T> void sortByKey(std::vector<T>& list, std::vector<T>& scratch) {
+    constexpr size_t kShort = 256;
+    if (list.size() < kShort) {
+        std::sort(list.begin(), list.end(), byKey<T>);
+        return;
+    }
+    uint64_t low = ~uint64_t{0}, high = 0;
+    for (const T& item : list) low = std::min(low, item.key), high = std::max(high, item.key);
+    // Eleven bits a pass, from the lowest, as many passes as the keys' spread needs.
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    const uint64_t spread = high - low;
+    scratch.resize(list.size());
+    size_t counts[kBuckets];
+    for (int shift = 0; shift < 64 && (spread >> shift) != 0; shift += kBits) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const T& item : list) ++counts[((item.key - low) >> shift) & (kBuckets - 1)];
+        size_t at = 0;
+        for (size_t& c : counts) at += std::exchange(c, at);
+        for (const T& item : list)
+            scratch[counts[((item.key - low) >> shift) & (kBuckets - 1)]++] = item;
+        list.swap(scratch);
+    }
+}
+
 } // namespace
 
 void Physics::mergeFreshPairs() {
@@ -554,7 +583,7 @@ void Physics::mergeFreshPairs() {
                 staticPairs_[kept++] = p;
                 continue;
             }
-            if (p.touching) stillOff_.push_back({p.key, p.a, p.b});
+            if (p.touching) stillOff_.push_back({p.key, p.objects});
             // The side that stays is in one pair fewer.
             if (aHere) --entries_[p.a].pairs;
             if (bHere) --entries_[p.b].pairs;
@@ -577,7 +606,7 @@ void Physics::mergeFreshPairs() {
             }
         }
         p.touching = touching(now[0], now[1], kLive, kTrigger);
-        if (p.touching) stillOn_.push_back({p.key, p.a, p.b});
+        if (p.touching) stillOn_.push_back({p.key, p.objects});
         staticPairs_.push_back(p);
     }
     freshPairs_.clear();
@@ -606,7 +635,7 @@ void Physics::pollPaired() {
         const bool now = touching(entries_[p.a].seen, entries_[p.b].seen, kLive, kTrigger);
         if (now == p.touching) continue;
         p.touching = now;
-        (now ? stillOn_ : stillOff_).push_back({p.key, p.a, p.b});
+        (now ? stillOn_ : stillOff_).push_back({p.key, p.objects});
     }
 }
 
@@ -618,30 +647,25 @@ void Physics::stillContactsChange() {
     if (!freshPairs_.empty() || pairsStale_) mergeFreshPairs();
     pollPaired();
     if (stillOn_.empty() && stillOff_.empty()) return;
-    std::sort(stillOn_.begin(), stillOn_.end(), byKey<Found>);
-    std::sort(stillOff_.begin(), stillOff_.end(), byKey<Found>);
-    // Kept contacts, less those that ended, with those that began: all three lists in key order.
-    nextContacts_.clear();
+    sortByKey(stillOn_, keyedScratch_);
+    sortByKey(stillOff_, keyedScratch_);
+    // A key in both lists is a shape that left a pair and came back to it: no event.
     size_t on = 0, off = 0;
-    for (const Keyed& c : stillContacts_) {
-        for (; on < stillOn_.size() && stillOn_[on].key < c.first; ++on) {
-            nextContacts_.push_back(contactOf(stillOn_[on].key, stillOn_[on].a, stillOn_[on].b));
-            stillBegun_.push_back(nextContacts_.back());
-        }
-        while (off < stillOff_.size() && stillOff_[off].key < c.first) ++off;
-        const bool ends = off < stillOff_.size() && stillOff_[off].key == c.first;
-        const bool again = on < stillOn_.size() && stillOn_[on].key == c.first;
-        if (again) ++on;
-        if (ends && !again)
-            stillEnded_.push_back(c);
+    while (on < stillOn_.size() || off < stillOff_.size()) {
+        if (off == stillOff_.size() ||
+            (on < stillOn_.size() && stillOn_[on].key < stillOff_[off].key))
+            stillBegun_.push_back(stillOn_[on++]);
+        else if (on == stillOn_.size() || stillOff_[off].key < stillOn_[on].key)
+            stillEnded_.push_back(stillOff_[off++]);
         else
-            nextContacts_.push_back(c);
+            ++on, ++off;
     }
-    for (; on < stillOn_.size(); ++on) {
-        nextContacts_.push_back(contactOf(stillOn_[on].key, stillOn_[on].a, stillOn_[on].b));
-        stillBegun_.push_back(nextContacts_.back());
-    }
-    stillContacts_.swap(nextContacts_);
+}
+
+size_t Physics::contactCount() const {
+    size_t still = 0;
+    for (const Pair& p : staticPairs_) still += p.touching;
+    return still + bodyContacts_.size();
 }
 
 void Physics::findEveryPair() {
@@ -681,7 +705,7 @@ void Physics::findBodyPairs() {
                 bodyStill_.push_back({pairKey(ea.collider->id, eb.collider->id), a, b});
         }
     }
-    std::sort(bodyStill_.begin(), bodyStill_.end(), byKey<Found>);
+    sortByKey(bodyStill_, foundScratch_);
 
     // Among themselves, through the cells of their boxes. Each cell lists its bodies in id order,
     // and each body meets only those after it, so the pairs come out in key order.
@@ -758,9 +782,9 @@ void Physics::diffContacts(std::vector<Keyed>& list, const std::vector<Found>& n
     nextContacts_.clear();
     size_t i = 0, j = 0;
     while (i < list.size() || j < now.size()) {
-        if (j == now.size() || (i < list.size() && list[i].first < now[j].key)) {
+        if (j == now.size() || (i < list.size() && list[i].key < now[j].key)) {
             ended.push_back(list[i++]);
-        } else if (i == list.size() || now[j].key < list[i].first) {
+        } else if (i == list.size() || now[j].key < list[i].key) {
             nextContacts_.push_back(contactOf(now[j].key, now[j].a, now[j].b));
             begun.push_back(nextContacts_.back());
             ++j;
@@ -782,10 +806,10 @@ void mergeEvents(const std::vector<Keyed>& a, const std::vector<Keyed>& b,
     out.clear();
     size_t i = 0, j = 0;
     while (i < a.size() || j < b.size()) {
-        if (j == b.size() || (i < a.size() && a[i].first < b[j].first))
-            out.push_back(a[i++].second);
+        if (j == b.size() || (i < a.size() && a[i].key < b[j].key))
+            out.push_back(a[i++].contact);
         else
-            out.push_back(b[j++].second);
+            out.push_back(b[j++].contact);
     }
 }
 
@@ -836,9 +860,9 @@ void Physics::step(float dt) {
         if (x.empty() || y.empty()) return;
         size_t i = 0, j = 0, keptX = 0, keptY = 0;
         while (i < x.size() || j < y.size()) {
-            if (j == y.size() || (i < x.size() && x[i].first < y[j].first)) {
+            if (j == y.size() || (i < x.size() && x[i].key < y[j].key)) {
                 x[keptX++] = x[i++];
-            } else if (i == x.size() || y[j].first < x[i].first) {
+            } else if (i == x.size() || y[j].key < x[i].key) {
                 y[keptY++] = y[j++];
             } else {
                 ++i;
@@ -879,8 +903,15 @@ void Physics::step(float dt) {
 }
 
 void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents) {
+    // Only an object with shapes can be in a contact; when none of them has any (score popups,
+    // sounds, routines' holders), the contacts need not be looked at. (An object made in code
+    // may have dropped its shapes since its last step: those count as shaped.)
+    bool shaped = false;
     for (const Handle& h : objects)
-        if (GameObject* o = h.get()) leave(*o);
+        if (GameObject* o = h.get()) {
+            shaped = shaped || !slotEntries(*o)->empty();
+            leave(*o);
+        }
     // The leaving objects marked by slot, so that each contact is looked up at once.
     if (++leavingPass_ == 0) {
         std::fill(leavingMark_.begin(), leavingMark_.end(), std::pair<uint32_t, uint32_t>{0, 0});
@@ -894,22 +925,31 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         return h.slot() < leavingMark_.size() && leavingMark_[h.slot()].first == leavingPass_ &&
                leavingMark_[h.slot()].second == h.generation();
     };
-    watched_.erase(
-        std::remove_if(watched_.begin(), watched_.end(),
-                       [&](const Watched& w) { return !w.object.get() || leaving(w.object); }),
-        watched_.end());
-    // Their contacts of both lists, in key order.
+    watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                  [&](const Watched& w) {
+                                      if (!w.object.get()) return true;
+                                      if (!leaving(w.object)) return false;
+                                      shaped = true;
+                                      return true;
+                                  }),
+                   watched_.end());
+    if (!shaped) return;
+    // Their contacts, in key order: kept pairs that touch, which touch no more (they are stale
+    // now, and go at the next step), and those with a body.
     stillEnded_.clear();
     bodyEnded_.clear();
-    for (auto [list, out] :
-         {std::pair{&stillContacts_, &stillEnded_}, std::pair{&bodyContacts_, &bodyEnded_}}) {
-        auto keep = std::remove_if(list->begin(), list->end(), [&](const Keyed& kc) {
-            if (!(leaving(kc.second.a) || leaving(kc.second.b))) return false;
-            out->push_back(kc);
-            return true;
-        });
-        list->erase(keep, list->end());
+    for (Pair& p : staticPairs_) {
+        if (!p.touching || !(leaving(p.objects.a) || leaving(p.objects.b))) continue;
+        p.touching = false;
+        stillEnded_.push_back({p.key, p.objects});
     }
+    sortByKey(stillEnded_, keyedScratch_);
+    auto keep = std::remove_if(bodyContacts_.begin(), bodyContacts_.end(), [&](const Keyed& kc) {
+        if (!(leaving(kc.contact.a) || leaving(kc.contact.b))) return false;
+        bodyEnded_.push_back(kc);
+        return true;
+    });
+    bodyContacts_.erase(keep, bodyContacts_.end());
     std::vector<Contact> gone;
     gone.swap(gone_);
     mergeEvents(stillEnded_, bodyEnded_, gone);

@@ -83,7 +83,7 @@ class Physics {
     // compared with.
     void setExhaustive(bool on) { exhaustive_ = on; }
 
-    size_t contactCount() const { return stillContacts_.size() + bodyContacts_.size(); }
+    size_t contactCount() const;
 
   private:
     // The engine's own calls: the world steps the physics and tells it of objects that come,
@@ -137,13 +137,14 @@ class Physics {
         std::vector<Collider> shapes;
     };
     struct Contact {
-        Handle a, b;
+        Handle a, b; // the lower collider id's object first
     };
     // Two overlapping shapes of the grid, by entry; stale once either entry has left since.
     struct Pair {
         uint64_t key; // as for contacts
         uint32_t a, b;
         uint32_t aVisit, bVisit;
+        Contact objects;
         bool touching; // in contact as of the last step
     };
     // A pair found or changed in this step, by key.
@@ -151,7 +152,10 @@ class Physics {
         uint64_t key;
         uint32_t a, b;
     };
-    using Keyed = std::pair<uint64_t, Contact>;
+    struct Keyed {
+        uint64_t key;
+        Contact contact;
+    };
     static constexpr uint8_t kLive = 1, kTrigger = 2;
 
     // Entering and leaving: an object's shapes all at once.
@@ -210,15 +214,16 @@ class Physics {
     bool pairsStale_ = false;
     std::vector<uint32_t>
         paired_; // entries in kept pairs (and some that were), looked at each step
-    std::vector<Found> stillOn_, stillOff_;
+    std::vector<Keyed> stillOn_, stillOff_, keyedScratch_;
+    std::vector<Found> foundScratch_;
 
     // Uniform grid of cell size 1, grown to hold what enters it.
     int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
 
-    // Pairs in contact after the last step, sorted by key (lower id << 32 | higher id): those of
-    // two still shapes, kept from step to step, and those with a shape on a body.
-    std::vector<Keyed> stillContacts_, bodyContacts_;
+    // Pairs in contact after the last step with a shape on a body, sorted by key (lower id << 32
+    // | higher id); those of two still shapes are the kept pairs that touch.
+    std::vector<Keyed> bodyContacts_;
     // Scratch reused by every step and query.
     std::vector<Keyed> nextContacts_, stillEnded_, stillBegun_, bodyEnded_, bodyBegun_;
     std::vector<Keyed> endedKeyed_, begunKeyed_, goneKeyed_;
