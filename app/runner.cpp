@@ -13,6 +13,7 @@
 #include "app/content_root.h"
 #include "app/script.h"
 #include "app/state_dump.h"
+#include "game/bot/autoplay.h"
 #include "game/record/settings.h"
 #include "game/register.h"
 #include "game/title/first_launch.h"
@@ -119,7 +120,16 @@ class ScriptRunner {
                 }
                 world.loadScene(c.text); // at the end of the coming frame
                 break;
+            case K::Window:
+                if (!backend.resize(c.width, c.height)) {
+                    std::cerr << "blastgrid: script line " << c.line << ": window " << c.width
+                              << "x" << c.height << ": the window cannot take that size\n";
+                    return 2;
+                }
+                break;
             case K::Dump:
+                // The UI's rectangles as the window now shows them, drawn or not (headless).
+                eng::layoutUi(world);
                 world.trace("state", stateOf(world));
                 break;
             case K::Screenshot: {
@@ -252,6 +262,8 @@ int Session::start() {
         if (options.warpArea)
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
+        // The bot comes first, so that it stands before the scene's objects in every step.
+        if (options.autoplay) game::bot::attachAutoplay(world);
         world.loadSceneNow(scene);
     } catch (const eng::ContentError& e) {
         std::cerr << "blastgrid: " << e.what() << '\n';

@@ -312,13 +312,13 @@ std::shared_ptr<AsyncLoad> World::loadSceneAsync(const std::string& name) {
     // places and plays is known only then, so that step lays out the rest of the work.
     asyncSteps_.push_back([this, name] {
         std::shared_ptr<const Template> scene = compileScene(name);
-        auto collect = [&](auto& self, const ObjectSpec& spec) -> void {
-            if (!spec.templatePath.empty())
-                asyncSteps_.push_back([this, path = spec.templatePath] { templates_->get(path); });
-            if (spec.audio)
+        auto collect = [&](auto& self, const ObjectSpec& piece) -> void {
+            if (!piece.templatePath.empty())
+                asyncSteps_.push_back([this, path = piece.templatePath] { templates_->get(path); });
+            if (piece.audio)
                 asyncSteps_.push_back(
-                    [this, path = spec.audio->clipPath] { audio_->prepare(path); });
-            for (const ObjectSpec& child : spec.children) self(self, child);
+                    [this, path = piece.audio->clipPath] { audio_->prepare(path); });
+            for (const ObjectSpec& child : piece.children) self(self, child);
         };
         collect(collect, scene->root);
     });

@@ -2,6 +2,7 @@
 // music, and play held back until the end; the banner's texts; the music operations.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,11 @@ struct SequenceCase {
     std::string banner, otherBanner, music;
 };
 
+// Read in a failure as the place it starts from: "Area 3 Level 4 (bonus stage)".
+void PrintTo(const SequenceCase& c, std::ostream* out) {
+    *out << "Area " << c.area << " Level " << c.level << (c.bonus ? " (bonus stage)" : "");
+}
+
 class AreaStartSequence : public ::testing::TestWithParam<SequenceCase> {};
 
 TEST_P(AreaStartSequence, ShowsWhatIsDueForItsTimeAndOnlyThenGoesLive) {
@@ -128,7 +134,11 @@ INSTANTIATE_TEST_SUITE_P(
         SequenceCase{6, 8, false, false, "AreaStartBanner", "BonusStartBanner", "Area6Music"},
         // A bonus stage earned at a Level 8 leads into a new area: its intro comes first.
         SequenceCase{2, 1, true, true, "BonusStartBanner", "AreaStartBanner", "BonusStageMusic"},
-        SequenceCase{3, 4, true, false, "BonusStartBanner", "AreaStartBanner", "BonusStageMusic"}));
+        SequenceCase{3, 4, true, false, "BonusStartBanner", "AreaStartBanner", "BonusStageMusic"}),
+    [](const ::testing::TestParamInfo<SequenceCase>& info) {
+        return "Area" + std::to_string(info.param.area) + "Level" +
+               std::to_string(info.param.level) + (info.param.bonus ? "Bonus" : "");
+    });
 
 TEST(AreaStart, ATapOrAKeyDuringTheIntroSkipsToTheBannerWhichKeepsItsJingleAndLength) {
     enum class Skip { None, Key, Tap, KeyDuringTheFade };
