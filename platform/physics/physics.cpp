@@ -689,7 +689,7 @@ void Physics::findBodyPairs() {
     };
     if (!std::is_sorted(movers_.begin(), movers_.end(), byId))
         std::sort(movers_.begin(), movers_.end(), byId);
-    auto meet = [this](const Entry& a, const Entry& b) {
+    auto meet = [](const Entry& a, const Entry& b) {
         return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
                overlaps(a.shape, b.shape);
     };
