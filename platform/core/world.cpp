@@ -448,6 +448,8 @@ void World::loadSceneNow(const std::string& name) {
     input_->sceneChanged();
 
     sceneName_ = name;
+    ++sceneLoads_;
+    sceneFirstSequence_ = nextSequence_;
     trace("scene", {{"name", name}});
     spawnScene(*scene);
 }

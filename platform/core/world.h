@@ -128,6 +128,10 @@ class World {
     void loadScene(const std::string& name);
     std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
+    // Scenes loaded so far, and the creation number of the current scene's first object: any
+    // object older than that is persistent (a soak checks that nothing else outlives its scene).
+    uint64_t sceneLoads() const { return sceneLoads_; }
+    uint64_t sceneFirstSequence() const { return sceneFirstSequence_; }
     // Builds a scene now (used at start-up and by tests); throws ContentError.
     void loadSceneNow(const std::string& name);
 
@@ -256,6 +260,7 @@ class World {
     std::unordered_map<std::string, std::vector<Operation>> operations_;
 
     std::string sceneName_;
+    uint64_t sceneLoads_ = 0, sceneFirstSequence_ = 0;
     std::string pendingScene_;
     std::shared_ptr<AsyncLoad> asyncLoad_;
     std::vector<std::function<void()>> asyncSteps_; // the background load's work, in order
