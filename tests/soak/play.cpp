@@ -26,14 +26,21 @@ namespace soak {
 namespace {
 
 constexpr float kFrame = 1.0f / 60;
-constexpr int kTitleFrames = 30;                // a player looks at the title for half a second
-constexpr int kAdvertFrames = 90;               // and at an advert for a second and a half
-constexpr int kGameOverFrames = 120;            // before choosing CONTINUE or TITLE
-constexpr int kNextLevelFrames = 60;            // on the level after the stage, before leaving it
-constexpr int kPauseFrames = 60;                // a pause through the settings menu
-constexpr int kTitleOneIn = 3;                  // game overs that lead to the title, not a continue
-constexpr uint64_t kStuckFrames = 20 * 60 * 60; // no level lasts this long without a load
-constexpr int kBonusStageLevel = 2;             // a bonus stage earned on an area's first level
+constexpr int kTitleFrames = 30;     // a player looks at the title for half a second
+constexpr int kAdvertFrames = 90;    // and at an advert for a second and a half
+constexpr int kGameOverFrames = 120; // before choosing CONTINUE or TITLE
+constexpr int kNextLevelFrames = 60; // on the level after the stage, before leaving it
+constexpr int kPauseFrames = 60;     // a pause through the settings menu
+constexpr int kTitleOneIn = 3;       // game overs that lead to the title, not a continue
+constexpr int kBonusStageLevel = 2;  // a bonus stage earned on an area's first level
+
+// No level lasts longer than its clock and the sequences around it (the area start, a death, the
+// game-over panel): a game that goes longer than that without a scene load is stuck.
+uint64_t stuckFrames() {
+    float longest = game::bonusStage().time;
+    for (const game::LevelEntry& e : game::allLevels()) longest = std::max(longest, e.time);
+    return static_cast<uint64_t>((longest + 120) * 60);
+}
 
 bool active(const eng::Handle& h) {
     const eng::GameObject* o = h.get();
@@ -49,7 +56,7 @@ class Harness {
   public:
     Harness(uint64_t seed, const std::string& prefsPath, Driver& driver, Ledger& ledger,
             const std::string& where)
-        : driver_(driver), ledger_(ledger), draw_(seed) {
+        : driver_(driver), ledger_(ledger), draw_(seed), where_(where) {
         game::registerBehaviours();
         prefs_ = std::make_unique<eng::Prefs>(prefsPath);
         eng::WorldOptions o;
@@ -97,8 +104,9 @@ class Harness {
         }
         invariants_->afterFrame();
         ledger_.checked(kFlow);
-        if (frames_ - lastLoad_ > kStuckFrames) {
-            fail("no scene load for 20 minutes of game time: play is stuck");
+        if (frames_ - lastLoad_ > stuck_) {
+            fail("no scene load for " + std::to_string(stuck_ / 60) +
+                 " s of game time: play is stuck");
             lastLoad_ = frames_;
         }
     }
@@ -109,12 +117,13 @@ class Harness {
             fail(std::string("the live scene has no control for ") + operation);
     }
 
-    // From the title into the stage: the first launch's powers, the stage as the stored level
+    // From the title into the stage: the starting powers, the stage as the stored level
     // (a warp for a bonus stage, which is never stored), then CONTINUE or NEW GAME.
-    void startGame(const Stage& stage) {
+    void startGame(const Stage& stage, Powers powers = Powers::FirstLaunch) {
         eng::Prefs& p = *prefs_;
-        p.setInt(game::keys::Bomb, 1);
-        p.setInt(game::keys::Flame, 0);
+        const StartingPowers start = startingPowers(stage, powers);
+        p.setInt(game::keys::Bomb, start.bomb);
+        p.setInt(game::keys::Flame, start.flame);
         p.setInt(game::keys::Area, stage.area);
         p.setInt(game::keys::Level, stage.level);
         game::Settings::warp = game::LevelWarp{stage.area, stage.level, stage.bonus};
@@ -164,14 +173,9 @@ class Harness {
 
     void fail(const std::string& what) {
         std::ostringstream d;
-        d << where() << " frame " << world_->frameCount() << " (" << world_->sceneName()
+        d << where_ << " frame " << world_->frameCount() << " (" << world_->sceneName()
           << "): " << what;
         ledger_.breach(kFlow, d.str());
-    }
-    std::string where() const { return where_; }
-    void setWhere(const std::string& w) {
-        where_ = w;
-        invariants_->setWhere(w);
     }
 
   private:
@@ -200,10 +204,11 @@ class Harness {
     Driver& driver_;
     Ledger& ledger_;
     std::mt19937_64 draw_;
+    std::string where_;
     std::unique_ptr<eng::Prefs> prefs_;
     std::unique_ptr<eng::World> world_;
     std::unique_ptr<Invariants> invariants_;
-    std::string where_;
+    const uint64_t stuck_ = stuckFrames();
     uint64_t frames_ = 0, loads_ = 0, lastLoad_ = 0;
     int framesInScene_ = 0;
     int advertFrames_ = 0, menuFrames_ = 0;
@@ -268,6 +273,17 @@ bool parseStages(const std::string& text, std::vector<Stage>& out) {
     return !out.empty();
 }
 
+StartingPowers startingPowers(const Stage& stage, Powers powers) {
+    StartingPowers p;
+    if (powers == Powers::FirstLaunch) return p;
+    for (const game::LevelEntry& e : game::allLevels()) {
+        if (e.area > stage.area || (e.area == stage.area && e.level >= stage.level)) continue;
+        p.bomb += e.powerUp == "ExtraBomb";
+        p.flame += e.powerUp == "ExplosionExpander";
+    }
+    return p;
+}
+
 void Tally::add(const Tally& o) {
     frames += o.frames;
     games += o.games;
@@ -301,7 +317,7 @@ Tally playStage(const PlayOptions& options, Driver& driver, Ledger& ledger) {
             if (w.sceneName() == "StartScene") {
                 inStage = false;
                 if (h.framesInScene() == kTitleFrames) {
-                    h.startGame(stage);
+                    h.startGame(stage, options.powers);
                     ++t.games;
                 }
                 continue;
@@ -373,8 +389,15 @@ namespace {
 
 struct Sample {
     size_t index = 0; // which reload
+    int stage = 0;    // stageKey()
     int64_t heap = 0, objects = 0, routines = 0;
 };
+
+// A number for each stage: the eight levels of an area, then its bonus stage.
+constexpr int kStageKeys = 6 * 9;
+int stageKey(int area, int level, bool bonus) {
+    return (area - 1) * 9 + (bonus ? 8 : level - 1);
+}
 
 int64_t median(std::vector<int64_t> v) {
     if (v.empty()) return 0;
@@ -387,7 +410,9 @@ int64_t median(std::vector<int64_t> v) {
 ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& ledger) {
     ReloadFigures f;
     if (options.stages.empty()) return f;
-    std::map<std::string, std::vector<Sample>> visits; // by stage label
+    // Kept in room made beforehand, so that the measuring adds nothing to what it measures.
+    std::vector<Sample> samples;
+    samples.reserve(static_cast<size_t>(options.reloads) + 1);
     try {
         Harness h(options.seed, options.prefsPath, driver, ledger,
                   "reloads seed " + std::to_string(options.seed));
@@ -411,12 +436,12 @@ ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& l
             if (!h.inPlay() || !s || !gm) continue;
             if (h.framesInScene() == 1) { // built: what the heap and the engine hold now
                 ++f.reloads;
-                const Stage at{s->Area, s->isRunningBonusStage ? kBonusStageLevel : s->Level,
-                               s->isRunningBonusStage};
-                visits[at.label()].push_back({static_cast<size_t>(f.reloads),
-                                              static_cast<int64_t>(heapBytesInUse()),
-                                              static_cast<int64_t>(w.objectCount()),
-                                              static_cast<int64_t>(w.routineCount())});
+                const int key = stageKey(s->Area, s->Level, s->isRunningBonusStage);
+                if (key >= 0 && key < kStageKeys)
+                    samples.push_back({static_cast<size_t>(f.reloads), key,
+                                       static_cast<int64_t>(heapBytesInUse()),
+                                       static_cast<int64_t>(w.objectCount()),
+                                       static_cast<int64_t>(w.routineCount())});
                 continue;
             }
             if (active(gm->GameClear) && !h.leaving()) h.leaveToTitle();
@@ -449,16 +474,23 @@ ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& l
     // The first reloads fill the caches (each stage's templates, sprites and sounds, the kept
     // buffers): from a quarter of the way on, once every stage of the round has been built, each
     // stage built again later is compared with its first build after that.
+    std::vector<std::vector<Sample>> visits(kStageKeys);
+    for (const Sample& x : samples) visits[static_cast<size_t>(x.stage)].push_back(x);
     size_t warm = static_cast<size_t>(f.reloads / 4);
-    for (const Stage& s : options.stages) {
-        const auto it = visits.find(s.label());
-        if (it != visits.end() && !it->second.empty()) warm = std::max(warm, it->second[0].index);
+    for (const Stage& st : options.stages) {
+        const auto& v = visits[static_cast<size_t>(stageKey(st.area, st.level, st.bonus))];
+        if (!v.empty()) warm = std::max(warm, v[0].index);
     }
-    std::vector<int64_t> growth, objects, routines;
-    for (const auto& [label, v] : visits) {
+    // A leak adds the same bytes at every load: each stage's growth over the reloads between its
+    // two builds is a rate, and the median rate over the whole stretch after the warm-up is what
+    // the run leaked. Stages built twice in a row (a death and its reload) span too little to say.
+    constexpr size_t kShortestSpan = 10;
+    std::vector<double> rates;
+    std::vector<int64_t> objects, routines;
+    for (const std::vector<Sample>& v : visits) {
         const auto first =
             std::find_if(v.begin(), v.end(), [&](const Sample& x) { return x.index > warm; });
-        if (first == v.end() || first == v.end() - 1) continue;
+        if (first == v.end() || v.back().index < first->index + kShortestSpan) continue;
         const Sample& a = *first;
         const Sample& b = v.back();
         f.heapBefore += a.heap;
@@ -467,27 +499,32 @@ ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& l
         f.objectsAfter += b.objects;
         f.routinesBefore += a.routines;
         f.routinesAfter += b.routines;
-        growth.push_back(b.heap - a.heap);
+        rates.push_back(static_cast<double>(b.heap - a.heap) /
+                        static_cast<double>(b.index - a.index));
         objects.push_back(b.objects - a.objects);
         routines.push_back(b.routines - a.routines);
         f.largestGrowth = std::max(f.largestGrowth, b.heap - a.heap);
     }
-    f.medianGrowth = median(growth);
-    ledger.checked(kMemory, growth.size());
-    const std::string over = " from its first build after the warm-up to its last, over " +
-                             std::to_string(f.reloads) + " reloads";
-    if (growth.size() < 2)
+    std::sort(rates.begin(), rates.end());
+    f.bytesPerReload = rates.empty() ? 0 : rates[rates.size() / 2];
+    f.stretch = f.reloads - static_cast<int>(warm);
+    const double grown = f.bytesPerReload * f.stretch;
+    ledger.checked(kMemory, rates.size());
+    if (rates.size() < 2)
         ledger.breach(kMemory, "fewer than two stages were built again after the warm-up: "
                                "nothing to compare");
-    if (f.medianGrowth > kAllowedGrowth)
-        ledger.breach(kMemory, "the heap after a stage's build grew by " +
-                                   std::to_string(f.medianGrowth) +
-                                   " bytes (the median of the stages)" + over);
+    if (grown > kAllowedGrowth)
+        ledger.breach(kMemory, "the heap grows by " + std::to_string(f.bytesPerReload) +
+                                   " bytes a reload (the median of " +
+                                   std::to_string(rates.size()) +
+                                   " stages): " + std::to_string(static_cast<int64_t>(grown)) +
+                                   " bytes over " + std::to_string(f.stretch) + " reloads");
     if (median(objects) > 0 || median(routines) > 0)
         ledger.breach(kMemory, "the objects after a stage's build grew by " +
                                    std::to_string(median(objects)) + " and its routines by " +
                                    std::to_string(median(routines)) +
-                                   " (the medians of the stages)" + over);
+                                   " (the medians of the stages) over " +
+                                   std::to_string(f.stretch) + " reloads");
     return f;
 }
 

@@ -34,8 +34,18 @@ struct Tally {
     void add(const Tally& o);
 };
 
+// What each game entered from the title starts with (the stored bomb capacity and flame range):
+// the first launch's, or what a player who cleared every level before the stage has kept, each
+// level's hidden ExtraBomb and ExplosionExpander picked up.
+enum class Powers { FirstLaunch, Campaign };
+struct StartingPowers {
+    int bomb = 1, flame = 0;
+};
+StartingPowers startingPowers(const Stage& stage, Powers powers);
+
 struct PlayOptions {
     Stage stage;
+    Powers powers = Powers::Campaign;
     uint64_t seed = 1;
     uint64_t frames = 60 * 60; // of game time, 1/60 s each
     std::string prefsPath;     // the store's file ("" keeps it in memory)
@@ -50,27 +60,29 @@ struct ReloadOptions {
     uint64_t seed = 1;
     int reloads = 1000;
     int framesEach = 240; // of play after each load
-    int titleEvery = 10;  // every so many reloads go through the title instead
     std::string prefsPath;
 };
 
 // What the heap and the engine hold just after a stage is built, summed over the stages built
-// again after the warm-up: at their first build after it and at their last.
+// again after the warm-up: at their first build after it and at their last; and the rate the
+// heap grows at, the median of those stages'.
 struct ReloadFigures {
     int reloads = 0;
-    int64_t heapBefore = 0, heapAfter = 0;       // bytes
-    int64_t medianGrowth = 0, largestGrowth = 0; // bytes, of one stage
+    int stretch = 0; // the reloads after the warm-up
+    double bytesPerReload = 0;
+    int64_t heapBefore = 0, heapAfter = 0; // bytes
+    int64_t largestGrowth = 0;             // bytes, of one stage
     int64_t objectsBefore = 0, objectsAfter = 0;
     int64_t routinesBefore = 0, routinesAfter = 0;
 };
 
-// The bytes a stage's heap may grow from its first build after the warm-up to its last: a kept
-// buffer that grows to a new high now and then, never a steady rise.
+// The bytes the heap may grow by over the reloads after the warm-up: a kept buffer that grows to
+// a new high now and then, never a steady rise.
 inline constexpr int64_t kAllowedGrowth = 64 * 1024;
 
 // Loads the play scene `reloads` times, as deaths and level completions do (and now and then by
 // way of the title), playing a little in between; every frame is checked, and the heap and the
-// engine's objects and routines must not grow from the second round to the last.
+// engine's objects and routines must not grow once the caches are full.
 ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& ledger);
 
 } // namespace soak

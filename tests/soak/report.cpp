@@ -28,9 +28,10 @@ void writeShare(std::ostream& out, const std::optional<std::pair<Stage, Tally>>&
     }
     if (reloads) {
         const ReloadFigures& f = *reloads;
-        out << "reloads\t" << f.reloads << '\t' << f.heapBefore << ' ' << f.heapAfter << ' '
-            << f.medianGrowth << ' ' << f.largestGrowth << ' ' << f.objectsBefore << ' '
-            << f.objectsAfter << ' ' << f.routinesBefore << ' ' << f.routinesAfter << '\n';
+        out << "reloads\t" << f.reloads << '\t' << f.stretch << ' ' << f.bytesPerReload << ' '
+            << f.heapBefore << ' ' << f.heapAfter << ' ' << f.largestGrowth << ' '
+            << f.objectsBefore << ' ' << f.objectsAfter << ' ' << f.routinesBefore << ' '
+            << f.routinesAfter << '\n';
     }
     ledger.write(out);
     out << "end\n";
@@ -56,8 +57,9 @@ bool Results::addShare(std::istream& in) {
             of(s).add(t);
         } else if (kind == "reloads") {
             ReloadFigures f;
-            l >> f.reloads >> f.heapBefore >> f.heapAfter >> f.medianGrowth >> f.largestGrowth >>
-                f.objectsBefore >> f.objectsAfter >> f.routinesBefore >> f.routinesAfter;
+            l >> f.reloads >> f.stretch >> f.bytesPerReload >> f.heapBefore >> f.heapAfter >>
+                f.largestGrowth >> f.objectsBefore >> f.objectsAfter >> f.routinesBefore >>
+                f.routinesAfter;
             if (!l) return false;
             reloads = f;
         } else if (!ledger.readLine(line)) {
@@ -95,9 +97,10 @@ void writeReport(std::ostream& out, const Results& given) {
     for (const auto& [s, t] : r.stages) all.add(t);
     const double hours = static_cast<double>(all.frames) / (60.0 * 3600);
 
-    out << "Soak: " << r.driver << " at the buttons, " << std::fixed << std::setprecision(2)
-        << hours << " simulated hours (" << all.frames << " frames) in " << std::setprecision(0)
-        << r.wallSeconds << " s on " << r.jobs << " workers\n";
+    out << "Soak: " << r.driver << " at the buttons, each game from the title with " << r.powers
+        << "; " << std::fixed << std::setprecision(2) << hours << " simulated hours (" << all.frames
+        << " frames) in " << std::setprecision(0) << r.wallSeconds << " s on " << r.jobs
+        << " workers\n";
     // A win is a cleared level; "won on" counts the runs (seeds) with at least one clear.
     // "lives/win" is the lives lost for each clear.
     int area = 0;
@@ -138,12 +141,14 @@ void writeReport(std::ostream& out, const Results& given) {
 
     if (r.reloads) {
         const ReloadFigures& f = *r.reloads;
-        out << "Reloads: " << f.reloads
-            << "; after a stage's build, its first after the warm-up against "
-            << "its last: heap " << f.heapBefore << " -> " << f.heapAfter
-            << " bytes (median growth " << f.medianGrowth << ", largest " << f.largestGrowth
-            << "), objects " << f.objectsBefore << " -> " << f.objectsAfter << ", routines "
-            << f.routinesBefore << " -> " << f.routinesAfter << "\n";
+        char rate[32];
+        std::snprintf(rate, sizeof rate, "%.1f", f.bytesPerReload);
+        out << "Reloads: " << f.reloads << " (" << f.stretch << " after the warm-up); the heap "
+            << "grows by " << rate << " bytes a reload (the median of the stages built again); "
+            << "after the builds compared, heap " << f.heapBefore << " -> " << f.heapAfter
+            << " bytes (one stage at most +" << f.largestGrowth << "), objects " << f.objectsBefore
+            << " -> " << f.objectsAfter << ", routines " << f.routinesBefore << " -> "
+            << f.routinesAfter << "\n";
     }
 
     out << "\nInvariants (checks, breaches):\n";

@@ -19,6 +19,7 @@ struct Results {
     double wallSeconds = 0;
     int jobs = 1;
     std::string driver;
+    std::string powers; // what each game starts with
 
     Tally& of(const Stage& stage);
     // A worker's share, as written by writeShare; false for a file that cannot be read whole.

@@ -15,11 +15,21 @@ target_link_libraries(soak_tests PRIVATE soak_harness GTest::gtest_main)
 gtest_discover_tests(soak_tests DISCOVERY_TIMEOUT 60)
 
 # The short soak: half a minute of the bot on each stage of an area (four and a half minutes of
-# game time an area), and three hundred reloads of the play scene with the heap watched.
+# game time an area, about a second), and three hundred reloads of the play scene on Area 2 with
+# the heap watched (about four seconds). The sanitizer build, ten times slower, plays a fifth of
+# a minute a stage and a hundred reloads.
+if(BLASTGRID_SANITIZE)
+  set(SOAK_STAGE_MINUTES 0.2)
+  set(SOAK_RELOADS 100)
+else()
+  set(SOAK_STAGE_MINUTES 0.5)
+  set(SOAK_RELOADS 300)
+endif()
 foreach(area 1 2 3 4 5 6)
   add_test(NAME soak.area${area}
-           COMMAND blastgrid_soak --stages ${area} --minutes-per-stage 0.5 --reloads 0 --jobs 1)
+           COMMAND blastgrid_soak --stages ${area} --minutes-per-stage ${SOAK_STAGE_MINUTES}
+                   --reloads 0 --jobs 1)
 endforeach()
-add_test(NAME soak.reloads
-         COMMAND blastgrid_soak --hours 0 --reloads 300 --reload-frames 60 --jobs 1)
+add_test(NAME soak.reloads COMMAND blastgrid_soak --hours 0 --stages 2 --reloads ${SOAK_RELOADS}
+                                   --reload-frames 60 --jobs 1)
 set_tests_properties(soak.reloads PROPERTIES TIMEOUT 600)

@@ -46,6 +46,7 @@ struct Options {
     int reloads = 1000;
     int reloadFrames = 240;
     std::string driver = "bot";
+    soak::Powers powers = soak::Powers::Campaign;
     std::string reportPath;
     bool fork = true;
 };
@@ -54,6 +55,8 @@ const char* kUsage =
     "usage: blastgrid_soak [--hours H | --minutes-per-stage M] [--stages all|A|A:L|A:bonus,...]\n"
     "                      [--jobs N] [--seed N] [--share-minutes M] [--reloads N]\n"
     "                      [--reload-frames N] [--driver bot|random] [--report PATH]\n"
+    "                      [--powers campaign|first]  (each game's stored bomb capacity and flame\n"
+    "                      range: those gathered on the levels before, or the first launch's)\n"
     "                      [--no-fork]  (every share in this process, in turn: for a debugger)\n";
 
 bool number(const char* text, double& out) {
@@ -106,6 +109,14 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
             std::exit(0);
         } else if (a == "--no-fork") {
             o.fork = false;
+        } else if (a == "--powers") {
+            if (!(v = value())) return false;
+            const std::string p = v;
+            if (p != "campaign" && p != "first") {
+                error = "--powers is campaign or first";
+                return false;
+            }
+            o.powers = p == "first" ? soak::Powers::FirstLaunch : soak::Powers::Campaign;
         } else if (a == "--report") {
             if (!(v = value())) return false;
             o.reportPath = v;
@@ -143,6 +154,7 @@ int work(const Options& o, const Share& share, const fs::path& dir, const fs::pa
         p.seed = share.seed;
         p.frames = share.frames;
         p.prefsPath = prefs;
+        p.powers = o.powers;
         tally = {*share.stage, soak::playStage(p, *driver, ledger)};
     } else {
         soak::ReloadOptions r;
@@ -197,7 +209,9 @@ int main(int argc, char** argv) {
 
     soak::Results results;
     results.jobs = o.jobs;
-    results.driver = o.driver;
+    results.driver = o.driver == "random" ? "random play" : "the bot";
+    results.powers = o.powers == soak::Powers::Campaign ? "the powers of the levels before"
+                                                        : "the first launch's powers";
     for (const soak::Stage& s : o.stages) results.of(s);
     const auto started = std::chrono::steady_clock::now();
 
