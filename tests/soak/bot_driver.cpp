@@ -1,6 +1,7 @@
 // The game's own bot at the buttons: it lives in the world and plays every play scene by itself.
 // The harness keeps the game-over choice (CONTINUE or TITLE) for itself.
 #include "game/bot/autoplay.h"
+#include "platform/core/world.h"
 #include "soak/driver.h"
 
 namespace soak {
