@@ -116,6 +116,9 @@ TEST(ScreenShapes, OnAScreenWiderThanThePictureTheControlsStandInTheRoomBesideIt
             for (const char* name : {"ControlPad", "VirtualJoystick", "ActionButtons"}) {
                 if (!s.world->find(name)) continue;
                 EXPECT_FALSE(overlaps(s.rect(name), view)) << name << " " << show(s.rect(name));
+                // The end panels' shades and the menu's reach them there.
+                for (const char* shade : {"GameOverShade", "GameClearShade", "SettingMenu"})
+                    EXPECT_TRUE(inside(s.rect(name), s.rect(shade))) << shade << " over " << name;
             }
         }
 }
@@ -138,6 +141,10 @@ TEST(ScreenShapes, APortraitWindowShowsThePictureOnTopAndLargeControlsBelowIt) {
         }
         // A thumb's worth: the pad takes over a third of the window's width.
         EXPECT_GT(s.rect("ControlPad").w * l.canvas.scale, w.width / 3.0f);
+        // The menu's shade covers the window, its panel stands over the arena.
+        EXPECT_TRUE(inside(s.rect("ControlPad"), s.rect("SettingMenu")));
+        const RectF panel = s.rect("SettingPanel");
+        EXPECT_NEAR(panel.y + panel.h / 2, 360, 1) << show(panel);
     }
 }
 
