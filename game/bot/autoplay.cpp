@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/player/player.h"
 #include "game/record/settings.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -85,6 +86,10 @@ void Autoplay::fixedUpdate() {
     // Between two cell centres nothing the buttons say changes the way.
     const eng::GameObject* player = world().find("Player");
     if (!player || !onCentre(player->position().xy())) return;
+    // On the step it takes a new way the character has not moved yet: that way stands.
+    if (const Player* p = player->get<Player>();
+        !p || (p->_dest - player->position().xy()).length() > kOnCentre)
+        return;
     if (!reader_.read(world(), view_)) return;
     Decision d = planner_.decide(view_);
     if (d.bomb && bombWasDown) d = {-1, false, false, "bomb button up"};
