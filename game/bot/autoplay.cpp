@@ -7,6 +7,9 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
+#include "platform/render/renderer.h"
+#include "platform/render/ui.h"
+#include "platform/store/prefs.h"
 
 namespace game::bot {
 
@@ -20,6 +23,8 @@ constexpr const char* kBombKey = "Space";
 constexpr const char* kDetonatorKey = "X";
 constexpr const char* kCloseAdvertKey = "Escape";
 constexpr const char* kContinueKey = "Enter";
+
+constexpr int kFinger = 7; // the bot's finger on the title, apart from a player's
 
 // On a cell centre the character takes its next step from the buttons held.
 constexpr float kOnCentre = 1e-4f;
@@ -57,6 +62,17 @@ void Autoplay::hold(const char* key, bool down) {
 void Autoplay::tap(const char* key) {
     hold(key, true);
     tapped_ = key;
+}
+
+void Autoplay::touch(const char* control) {
+    eng::World& w = world();
+    eng::layoutUi(w);
+    const eng::GameObject* o = w.find(control);
+    if (!o || !o->ui) return;
+    const eng::RectF r = o->ui->rect;
+    const eng::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
+    w.input().pointer(kFinger, eng::PointerPhase::Down, centre);
+    w.input().pointer(kFinger, eng::PointerPhase::Up, centre);
 }
 
 void Autoplay::releaseAll() {
@@ -125,6 +141,11 @@ void Autoplay::update() {
         return;
     }
     eng::World& w = world();
+    // On the title: the saved game if there is one, else a new one (never the wiping kind).
+    const bool onTitle = w.find("StartControl") != nullptr;
+    if (onTitle && options.startFromTitle && !titleTouched_)
+        touch(hasSavedProgress(w.prefs()) ? "Continue" : "NewGame");
+    titleTouched_ = onTitle;
     if (shown(w, "AdClose"))
         tap(kCloseAdvertKey);
     else if (options.continueAfterGameOver && shown(w, "MsgGameOver"))
