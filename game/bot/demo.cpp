@@ -22,8 +22,8 @@ int nextDemo = 0;
 constexpr double kLongest = 90;   // seconds of live play before the title comes back
 constexpr double kAfterEnd = 3.0; // a death or a clear is shown this long
 
-// The capacities a player who took every power-up on the way would have at a level: the first
-// launch's one bomb and range 0, and one more for each extra bomb or flame passed before it.
+} // namespace
+
 void powersBefore(int area, int level, int& bombs, int& flame) {
     bombs = 1;
     flame = 0;
@@ -33,8 +33,6 @@ void powersBefore(int area, int level, int& bombs, int& flame) {
         if (e.powerUp == "ExplosionExpander") ++flame;
     }
 }
-
-} // namespace
 
 void startDemo(eng::World& world) {
     if (Demo::control) return;

@@ -14,6 +14,10 @@ namespace game::bot {
 // How long the title waits without a touch before its demo.
 inline constexpr float kDemoAfter = 20.0f;
 
+// The bomb capacity and flame range of a player who took every power-up on the way to a level:
+// the first launch's one bomb and range 0, one more for each extra bomb or flame passed before.
+void powersBefore(int area, int level, int& bombs, int& flame);
+
 // Starts a demo from the title: the next level of the round of demos, with the bombs and flame
 // range a player would have gathered by then.
 void startDemo(eng::World& world);
