@@ -7,7 +7,7 @@
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/render/renderer.h"
+#include "platform/render/layout.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 
