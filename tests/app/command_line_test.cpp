@@ -35,7 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
                       ScriptCase{"frames 5184000", true}, ScriptCase{"frames 5184001", false},
                       ScriptCase{"frames 9223372036854775806", false},
                       ScriptCase{"frames 99999999999999999999999", false},
-                      ScriptCase{"frames 0", true}));
+                      ScriptCase{"frames 0", true}, ScriptCase{"window 2340x1080", true},
+                      ScriptCase{"window 0x720", false}, ScriptCase{"window 1280", false},
+                      ScriptCase{"window 9000x720", false}));
 
 TEST(Script, AnErrorQuotesAtMostTheFirst80CharactersOfItsLine) {
     for (const std::string& line :
@@ -80,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
         OptionsCase{{"--prefs", "/tmp/p.txt"}, ""},
         OptionsCase{{"--headless", "--frames", "5184000"}, ""},
         OptionsCase{{"--headless", "--frames", "5184001"}, "--frames takes"},
-        OptionsCase{{"--headless", "--frames", "9223372036854775806"}, "--frames takes"}));
+        OptionsCase{{"--headless", "--frames", "9223372036854775806"}, "--frames takes"},
+        OptionsCase{{"--window", "1080x1920"}, ""},
+        OptionsCase{{"--window", "1080 x 1920"}, "--window takes WIDTHxHEIGHT"},
+        OptionsCase{{"--window", "-5x100"}, "--window takes WIDTHxHEIGHT"},
+        OptionsCase{{"--window", "100000x100"}, "--window takes WIDTHxHEIGHT"}));
 
 } // namespace
