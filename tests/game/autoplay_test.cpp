@@ -76,6 +76,10 @@ TEST(TitleDemo, PlaysAfterTwentySecondsAndLeavesTheStoreAsItWas) {
     EXPECT_EQ(w.world->sceneName(), "GameScene") << "the bot's presses never end the demo";
     EXPECT_GT(game::bot::Autoplay::control->tally.decisions, 0u);
 
+    // The player's key ends it, even the one the bot holds down at that moment.
+    w.world->input().keyDown("Space", eng::Input::Presser::Autoplay);
+    w.frame();
+    EXPECT_EQ(w.world->sceneName(), "GameScene");
     w.world->input().keyDown("Space");
     w.frame(2);
     w.world->input().keyUp("Space");
