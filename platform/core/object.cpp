@@ -28,10 +28,14 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 worldPosition) {
     GameObject* q = parent();
+    const bool bodyMoves = body && !(worldPosition == position());
     localPosition = q ? worldPosition - q->position() : worldPosition;
-    // Shapes on bodies are looked at where they are; the others take their new cells now (the
-    // camera, which moves every step, has none).
-    if (!body && (!colliders.empty() || !children_.empty())) world_->physics().moved(*this);
+    // Shapes on bodies are looked at where they are (unless they rest, the body having stayed
+    // put); the others take their new cells now (the camera, which moves every step, has none).
+    if (!body && (!colliders.empty() || !children_.empty()))
+        world_->physics().moved(*this);
+    else if (bodyMoves)
+        world_->physics().bodyMoved(*this);
 }
 
 Vec3 GameObject::worldRotation() const {
