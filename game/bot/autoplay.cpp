@@ -4,11 +4,9 @@
 
 #include "game/player/player.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/input/input.h"
-#include "platform/render/layout.h"
-#include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 
 namespace game::bot {
@@ -23,8 +21,8 @@ constexpr const char* kBombKey = "Space";
 constexpr const char* kDetonatorKey = "X";
 constexpr const char* kCloseAdvertKey = "Escape";
 constexpr const char* kContinueKey = "Enter";
-
-constexpr int kFinger = 7; // the bot's finger on the title, apart from a player's
+constexpr const char* kChooseKey = "Enter"; // a menu's highlighted choice
+constexpr const char* kDownKey = "Down";
 
 // On a cell centre the character takes its next step from the buttons held.
 constexpr float kOnCentre = 1e-4f;
@@ -34,7 +32,7 @@ bool onCentre(eng::Vec2 p) {
            std::fabs(p.y - std::round(p.y)) < kOnCentre;
 }
 
-bool shown(eng::World& w, const char* name) {
+bool shown(eng::GameWorld& w, const char* name) {
     const eng::GameObject* o = w.find(name);
     return o && o->activeInHierarchy();
 }
@@ -62,17 +60,6 @@ void Autoplay::hold(const char* key, bool down) {
 void Autoplay::tap(const char* key) {
     hold(key, true);
     tapped_ = key;
-}
-
-void Autoplay::touch(const char* control) {
-    eng::World& w = world();
-    eng::layoutUi(w);
-    const eng::GameObject* o = w.find(control);
-    if (!o || !o->ui) return;
-    const eng::RectF r = o->ui->rect;
-    const eng::Vec2 centre{r.x + r.w / 2, r.y + r.h / 2};
-    w.input().pointer(kFinger, eng::PointerPhase::Down, centre);
-    w.input().pointer(kFinger, eng::PointerPhase::Up, centre);
 }
 
 void Autoplay::releaseAll() {
@@ -140,19 +127,31 @@ void Autoplay::update() {
         tapped_.clear();
         return;
     }
-    eng::World& w = world();
-    // On the title: the saved game if there is one, else a new one (never the wiping kind).
+    eng::GameWorld& w = world();
+    // On the title, with its menu's keys: the saved game if there is one (the first choice),
+    // else a new one, the choice below (never the kind that wipes a saved game).
     const bool onTitle = w.find("StartControl") != nullptr;
-    if (onTitle && options.startFromTitle && !titleTouched_)
-        touch(hasSavedProgress(w.prefs()) ? "Continue" : "NewGame");
-    titleTouched_ = onTitle;
+    if (onTitle && options.startFromTitle && !titleChosen_) {
+        if (hasSavedProgress(w.prefs()) || titleStep_ > 0) {
+            tap(kChooseKey);
+            titleChosen_ = true;
+        } else {
+            tap(kDownKey);
+            titleStep_ = 1;
+        }
+        return;
+    }
+    if (!onTitle) {
+        titleChosen_ = false;
+        titleStep_ = 0;
+    }
     if (shown(w, "AdClose"))
         tap(kCloseAdvertKey);
     else if (options.continueAfterGameOver && shown(w, "MsgGameOver"))
         tap(kContinueKey);
 }
 
-Autoplay& attachAutoplay(eng::World& world, const AutoplayOptions& options) {
+Autoplay& attachAutoplay(eng::GameWorld& world, const AutoplayOptions& options) {
     if (Autoplay* bot = Autoplay::control) {
         bot->options = options;
         return *bot;
@@ -163,7 +162,7 @@ Autoplay& attachAutoplay(eng::World& world, const AutoplayOptions& options) {
     return *bot;
 }
 
-void detachAutoplay(eng::World& world) {
+void detachAutoplay(eng::GameWorld& world) {
     Autoplay* bot = Autoplay::control;
     if (!bot) return;
     bot->releaseAll();

@@ -17,14 +17,14 @@
 #include "platform/core/behaviour.h"
 
 namespace eng {
-class World;
+class GameWorld;
 }
 
 namespace game::bot {
 
 struct AutoplayOptions {
     bool continueAfterGameOver = true; // press Continue on the game-over panel
-    bool startFromTitle = true;        // touch Continue (or New Game, with nothing saved)
+    bool startFromTitle = true;        // choose Continue (or New Game, with nothing saved)
 };
 
 // What the bot has done in this world so far.
@@ -56,8 +56,6 @@ class Autoplay : public eng::Behaviour {
   private:
     void hold(const char* key, bool down);
     void tap(const char* key);
-    // A finger laid on the named control and lifted.
-    void touch(const char* control);
     bool held(const char* key) const;
     void steer(const Decision& d);
 
@@ -67,14 +65,15 @@ class Autoplay : public eng::Behaviour {
     std::string tapped_; // a key pressed for one frame
     bool bombDown_ = false, detonatorDown_ = false;
     bool inPlay_ = false;
-    bool titleTouched_ = false;
+    bool titleChosen_ = false; // the title's choice is made
+    int titleStep_ = 0;
 };
 
 // Attaches the bot to `world` (once: a second call returns the same one). It lives on a
 // persistent object named "Autoplay" and plays every play scene from then on; it runs before the
 // scene's own objects on every physics step, as a finger on the buttons would.
-Autoplay& attachAutoplay(eng::World& world, const AutoplayOptions& options = {});
+Autoplay& attachAutoplay(eng::GameWorld& world, const AutoplayOptions& options = {});
 // Takes the bot away again, letting go of its keys.
-void detachAutoplay(eng::World& world);
+void detachAutoplay(eng::GameWorld& world);
 
 } // namespace game::bot

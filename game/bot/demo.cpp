@@ -4,8 +4,8 @@
 #include "game/bot/autoplay.h"
 #include "game/level/catalogue.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/store/prefs.h"
 
@@ -34,7 +34,7 @@ void powersBefore(int area, int level, int& bombs, int& flame) {
     }
 }
 
-void startDemo(eng::World& world) {
+void startDemo(eng::GameWorld& world) {
     if (Demo::control) return;
     const auto& pick = kDemoLevels[nextDemo];
     nextDemo = (nextDemo + 1) % static_cast<int>(std::size(kDemoLevels));
@@ -50,9 +50,7 @@ void startDemo(eng::World& world) {
     prefs.setInt(keys::Bomb, bombs);
     prefs.setInt(keys::Flame, flame);
 
-    eng::GameObject& o = world.create("Demo");
-    o.setPersistent(true);
-    o.add<Demo>();
+    world.spawn("Prefabs/Demo", {});
     attachAutoplay(world, AutoplayOptions{.continueAfterGameOver = false});
     hideBannerAd();
     world.loadScene("GameScene");
@@ -68,7 +66,7 @@ void Demo::created() {
 
 void Demo::update() {
     if (ended_) return;
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     // The player wants the game: any touch, key or pad button of theirs (not the bot's).
     if (w.input().playerPressThisFrame()) {
         endDemo();
@@ -87,7 +85,7 @@ void Demo::update() {
 void Demo::endDemo() {
     if (ended_) return;
     ended_ = true;
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     detachAutoplay(w);
     discardRecords(w);
     w.prefs().restoreWrites();

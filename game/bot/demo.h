@@ -6,7 +6,7 @@
 #include "platform/core/behaviour.h"
 
 namespace eng {
-class World;
+class GameWorld;
 }
 
 namespace game::bot {
@@ -20,7 +20,7 @@ void powersBefore(int area, int level, int& bombs, int& flame);
 
 // Starts a demo from the title: the next level of the round of demos, with the bombs and flame
 // range a player would have gathered by then.
-void startDemo(eng::World& world);
+void startDemo(eng::GameWorld& world);
 
 // On the persistent object "Demo" while a demo runs.
 class Demo : public eng::Behaviour {
