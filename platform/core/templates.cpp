@@ -453,6 +453,10 @@ UiElement& ObjectSpec::canvasRect() {
 
 // ---------------------------------------------------------------- compiling
 
+Templates::~Templates() {
+    for (auto& [path, t] : cache_) t->root = {};
+}
+
 std::shared_ptr<const Template> Templates::get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     for (const auto& t : loading_)

@@ -98,6 +98,8 @@ class Template {
 class Templates {
   public:
     Templates(World& world, const Resources& resources) : world_(world), resources_(resources) {}
+    // A template that names itself in a field holds itself: each is emptied so that it goes.
+    ~Templates();
     // Loads and checks a template once; later calls return the same one. Throws ContentError.
     // Asked from inside its own compilation (a field that refers back to it), it returns the
     // template whose root is still being compiled.
@@ -115,7 +117,7 @@ class Templates {
 
     World& world_;
     const Resources& resources_;
-    std::unordered_map<std::string, std::shared_ptr<const Template>> cache_;
+    std::unordered_map<std::string, std::shared_ptr<Template>> cache_;
     // The templates being compiled now, the outermost first: a template may refer to one of them
     // (it is complete before anything spawns), but may not place one.
     std::vector<std::shared_ptr<Template>> loading_;
