@@ -53,6 +53,7 @@ const char* usage() {
     return "usage: blastgrid [--headless] [--seed N] [--prefs PATH] [--data-dir PATH]\n"
            "                 [--script PATH] [--trace PATH] [--warp AREA:LEVEL[:bonus]]\n"
            "                 [--frames N] [--no-ads] [--fixed-step] [--scene NAME]\n"
+           "                 [--autoplay]\n"
            "  --headless      no window and no audio; frames of exactly 1/60 s, as fast as "
            "possible\n"
            "                  (needs --script or --frames to know when to stop)\n"
@@ -67,7 +68,8 @@ const char* usage() {
            "  --scene NAME    start in that scene (default StartScene, or GameScene with --warp;\n"
            "                  BuildScene: the stand-alone build, played at once)\n"
            "  --fixed-step    in a window too, every frame advances exactly 1/60 s of game time\n"
-           "                  whatever the wall clock (what windowed tests use)\n";
+           "                  whatever the wall clock (what windowed tests use)\n"
+           "  --autoplay      the bot plays, through the same buttons as a player\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -89,6 +91,8 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             o.noAds = true;
         } else if (arg == "--fixed-step") {
             o.fixedStep = true;
+        } else if (arg == "--autoplay") {
+            o.autoplay = true;
         } else if (arg == "--help" || arg == "-h") {
             o.help = true;
         } else if (arg == "--seed") {

@@ -19,6 +19,7 @@ struct Options {
     std::optional<long> frames;
     bool noAds = false;
     bool fixedStep = false; // a window whose every frame is 1/60 s of game time
+    bool autoplay = false;  // the bot plays through the player's own buttons
     bool help = false;
     std::string scene; // the scene to start in; "": the title, or the play scene with a warp
 };

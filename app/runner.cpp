@@ -13,6 +13,7 @@
 #include "app/content_root.h"
 #include "app/script.h"
 #include "app/state_dump.h"
+#include "game/bot/autoplay.h"
 #include "game/record/settings.h"
 #include "game/register.h"
 #include "game/title/first_launch.h"
@@ -252,6 +253,8 @@ int Session::start() {
         if (options.warpArea)
             game::Settings::warp =
                 game::LevelWarp{*options.warpArea, *options.warpLevel, options.warpBonus};
+        // The bot comes first, so that it stands before the scene's objects in every step.
+        if (options.autoplay) game::bot::attachAutoplay(world);
         world.loadSceneNow(scene);
     } catch (const eng::ContentError& e) {
         std::cerr << "blastgrid: " << e.what() << '\n';

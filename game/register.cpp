@@ -15,6 +15,7 @@ void registerTitleBehaviours();
 void registerAdsBehaviours();
 void registerUiBehaviours();
 void registerLevelBehaviours();
+void registerBotBehaviours();
 
 void registerBehaviours() {
     registerRecordBehaviours();
@@ -29,6 +30,7 @@ void registerBehaviours() {
     registerAdsBehaviours();
     registerUiBehaviours();
     registerLevelBehaviours();
+    registerBotBehaviours();
 }
 
 } // namespace game

@@ -16,6 +16,7 @@ namespace {
 constexpr float kStopping = 0.5f; // finishing its step before the bomb look
 constexpr float kAsBomb = 3.5f;   // standing as a bomb
 constexpr float kCooling = 0.6f;  // after its blast: its own flames (0.45 s) have gone by then
+static_assert(kStopping + kAsBomb == EnemyFatFrogGreen::kSwellToBlast);
 } // namespace
 
 Enemies* EnemyFatFrogGreen::walker() {

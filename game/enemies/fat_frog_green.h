@@ -24,6 +24,13 @@ class EnemyFatFrogGreen : public eng::Behaviour {
 
     // Each arm of the frog's cross, whatever the player's flame range.
     static constexpr int kArmLength = 5;
+    // From the start of its swelling to its blast: it stops, then stands as a bomb.
+    static constexpr float kSwellToBlast = 4.0f;
+
+    // What a watching player can tell: how long until it next swells up, and whether it is
+    // swelling now.
+    float secondsToSwell() const { return becomeBombTime; }
+    bool swelling() const { return isStartingTransform; }
 
   protected:
     eng::Routine becomeBomb();

@@ -160,10 +160,10 @@ void Input::pointer(int finger, PointerPhase phase, Vec2 canvas) {
     }
 }
 
-void Input::keyDown(const std::string& key) {
+void Input::keyDown(const std::string& key, Presser by) {
     if (!keyHeld(key)) {
         held_.push_back(key);
-        pressed_.push_back({key, inFrame_ ? frame_ : frame_ + 1});
+        pressed_.push_back({key, inFrame_ ? frame_ : frame_ + 1, by});
     }
     if (keyButtons_.count(key)) return; // already holding its buttons
     std::vector<Handle> pressed;
@@ -208,6 +208,12 @@ bool Input::keyPressedThisFrame(const std::string& key) const {
 bool Input::anyPressThisFrame() const {
     return std::any_of(pressed_.begin(), pressed_.end(),
                        [&](const Press& p) { return p.frame == frame_; });
+}
+
+bool Input::playerPressThisFrame() const {
+    return std::any_of(pressed_.begin(), pressed_.end(), [&](const Press& p) {
+        return p.frame == frame_ && p.by == Presser::Player;
+    });
 }
 
 void Input::setJoystick(float x, float y) {

@@ -33,8 +33,12 @@ class Input {
     void setMapping(const CanvasMapping& m) { mapping_ = m; }
     const CanvasMapping& mapping() const { return mapping_; }
 
+    // Who holds a key down: the player (a keyboard, a pad, a script standing in for one) or the
+    // game's own autoplay, which presses the same buttons the same way.
+    enum class Presser { Player, Autoplay };
+
     // Script and test helpers, through the same paths as real input.
-    void keyDown(const std::string& key);
+    void keyDown(const std::string& key, Presser by = Presser::Player);
     void keyUp(const std::string& key);
     void pointer(int finger, PointerPhase phase, Vec2 canvas);
     // Holds the live joystick's knob at (x, y) of its range, as a finger would; (0, 0) lets go.
@@ -59,6 +63,8 @@ class Input {
     bool keyPressedThisFrame(const std::string& key) const;
     // A key or a finger went down for this frame, wherever it touched.
     bool anyPressThisFrame() const;
+    // The same, leaving out the autoplay's own presses: the player wants the game back.
+    bool playerPressThisFrame() const;
     void beginFrame(uint64_t frame);
     void endFrame() { inFrame_ = false; }
     void sceneChanged(); // forget captured controls
@@ -81,6 +87,7 @@ class Input {
     struct Press {
         std::string key;
         uint64_t frame; // the frame that sees it
+        Presser by = Presser::Player;
     };
     std::vector<Press> pressed_;
     uint64_t frame_ = 0;

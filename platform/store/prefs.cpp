@@ -10,6 +10,7 @@
 #include <iostream>
 #include <sstream>
 #include <stdexcept>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -41,8 +42,19 @@ void Prefs::setInt(const std::string& key, int value) {
         throw std::invalid_argument("preference key \"" + key +
                                     "\" must be letters, digits, '_', '-' or '.'");
     values_[key] = value;
+    if (held_) return;
     save();
     if (onWrite) onWrite(key, value);
+}
+
+void Prefs::holdWrites() {
+    if (!held_) held_ = values_;
+}
+
+void Prefs::restoreWrites() {
+    if (!held_) return;
+    values_ = std::move(*held_);
+    held_.reset();
 }
 
 namespace {

@@ -7,6 +7,7 @@
 // What the values mean, and their ranges, is the game's business.
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 namespace eng {
@@ -25,6 +26,13 @@ class Prefs {
     // The text of the note on stderr, when the file was damaged or unreadable ("" otherwise).
     const std::string& loadProblem() const { return loadProblem_; }
 
+    // A stretch of play that must leave no mark (the title's demo): from `holdWrites` on, writes
+    // change the values in memory only, and `restoreWrites` puts back the values held at the
+    // start. Nothing reaches the file or `onWrite` in between.
+    void holdWrites();
+    void restoreWrites();
+    bool writesHeld() const { return held_.has_value(); }
+
   private:
     void load();
     void save() const;
@@ -32,6 +40,7 @@ class Prefs {
     std::map<std::string, int> values_;
     std::string loadProblem_;
     bool saveOff_ = false; // the file on disk must not be written over this run
+    std::optional<std::map<std::string, int>> held_; // the values from before `holdWrites`
 };
 
 // The folder for the store on this machine (the user's data folder), made if missing.

@@ -1,0 +1,387 @@
+#include "game/bot/planner.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace game::bot {
+
+namespace {
+
+// The four steps in the grid's own order: right, left, up, down (up is a line less).
+constexpr Spot kSteps[] = {{1, 0}, {-1, 0}, {0, -1}, {0, 1}};
+
+Spot stepped(Spot s, int direction) {
+    return {s.c + kSteps[direction].c, s.l + kSteps[direction].l};
+}
+
+constexpr double kFlameLife = 0.45;
+// A flame sets off a bomb it touches 0.1 s later, seen at the next physics step.
+constexpr double kChainDelay = 0.12;
+// Room on both sides of a flame's time: a bomb seen a step late, a step of walking.
+constexpr double kEarly = 0.08, kLate = 0.1;
+// A bomb waiting for the detonator counts as about to go off until the player is clear of it.
+constexpr double kDetonatorSoon = 1.0;
+// How far ahead a way out is looked for.
+constexpr double kLookAhead = 4.5;
+// An enemy touches the player from about 0.7 cells away; a cell closer than this to one is out.
+constexpr double kEnemyReach = 1.0;
+// Enemies turn at random: how far ahead their reach is taken seriously.
+constexpr double kEnemyHorizon = 0.6;
+constexpr int kEnemySearch = 10; // cells an enemy's reach is followed
+
+constexpr double kNone = -std::numeric_limits<double>::infinity();
+
+bool contains(const std::vector<Spot>& cells, Spot s) {
+    return std::find(cells.begin(), cells.end(), s) != cells.end();
+}
+
+} // namespace
+
+bool ArenaView::bombAt(Spot s) const {
+    for (const BombInfo& b : bombs)
+        if (b.at == s) return true;
+    return false;
+}
+
+ArenaView ArenaView::open(int columns, int lines) {
+    ArenaView v;
+    v.columns = columns;
+    v.lines = lines;
+    v.tiles.assign(static_cast<size_t>(columns * lines), Tile::Floor);
+    for (int l = 1; l < lines; l += 2)
+        for (int c = 1; c < columns; c += 2)
+            v.tiles[static_cast<size_t>(v.index({c, l}))] = Tile::Wall;
+    return v;
+}
+
+void crossOf(const ArenaView& view, Spot at, int arm, std::vector<Spot>& out) {
+    out.clear();
+    out.push_back(at);
+    for (int d = 0; d < 4; ++d) {
+        Spot s = at;
+        for (int k = 1; k <= arm; ++k) {
+            s = stepped(s, d);
+            const Tile t = view.tile(s);
+            if (t == Tile::Wall) break;
+            out.push_back(s);
+            if (t == Tile::Brick) break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- flames to come
+
+void DangerMap::build(const ArenaView& view) {
+    columns_ = view.columns;
+    cells_.resize(static_cast<size_t>(view.columns * view.lines));
+    for (auto& c : cells_) c.clear();
+    auto cover = [&](Spot s, double from, double to) {
+        if (view.inside(s)) cells_[static_cast<size_t>(view.index(s))].push_back({from, to});
+    };
+    for (const FlameInfo& f : view.flames) cover(f.at, view.now - 1, f.until + kLate);
+
+    // Bricks that burn now, or that an earlier blast of the chain burns, let later arms through:
+    // taking them as gone can only make the danger larger.
+    ArenaView bricks = view;
+    for (const FlameInfo& f : view.flames)
+        if (bricks.tile(f.at) == Tile::Brick)
+            bricks.tiles[static_cast<size_t>(bricks.index(f.at))] = Tile::Floor;
+
+    const size_t n = view.bombs.size();
+    times_.resize(n);
+    for (size_t i = 0; i < n; ++i) times_[i] = view.bombs[i].explodeAt;
+    std::vector<bool> done(n, false);
+    // Blasts in the order they go off, each one bringing forward the bombs in its cross.
+    for (size_t round = 0; round < n; ++round) {
+        size_t next = n;
+        for (size_t i = 0; i < n; ++i)
+            if (!done[i] && std::isfinite(times_[i]) && (next == n || times_[i] < times_[next]))
+                next = i;
+        if (next == n) break;
+        done[next] = true;
+        const double t = times_[next];
+        crossOf(bricks, view.bombs[next].at, view.bombs[next].arm, cross_);
+        for (const Spot& s : cross_) {
+            cover(s, t - kEarly, t + kFlameLife + kLate);
+            for (size_t j = 0; j < n; ++j)
+                if (!done[j] && view.bombs[j].at == s)
+                    times_[j] = std::min(times_[j], t + kChainDelay);
+        }
+        for (const Spot& s : cross_)
+            if (bricks.tile(s) == Tile::Brick)
+                bricks.tiles[static_cast<size_t>(bricks.index(s))] = Tile::Floor;
+    }
+}
+
+bool DangerMap::clear(Spot s, double from, double to) const {
+    if (s.c < 0 || s.l < 0 || s.c >= columns_) return true;
+    const size_t i = static_cast<size_t>(s.l * columns_ + s.c);
+    if (i >= cells_.size()) return true;
+    for (const Interval& iv : cells_[i])
+        if (iv.from < to && from < iv.to) return false;
+    return true;
+}
+
+double DangerMap::lastFlame(Spot s) const {
+    double last = kNone;
+    if (s.c < 0 || s.l < 0 || s.c >= columns_) return last;
+    const size_t i = static_cast<size_t>(s.l * columns_ + s.c);
+    if (i >= cells_.size()) return last;
+    for (const Interval& iv : cells_[i]) last = std::max(last, iv.to);
+    return last;
+}
+
+// ---------------------------------------------------------------- enemies
+
+void ThreatMap::build(const ArenaView& view) {
+    columns_ = view.columns;
+    const size_t cells = static_cast<size_t>(view.columns * view.lines);
+    soonest_.assign(cells, std::numeric_limits<double>::infinity());
+    dist_.resize(cells);
+    for (const EnemyInfo& e : view.enemies) {
+        std::fill(dist_.begin(), dist_.end(), -1);
+        queue_.clear();
+        for (Spot s : {e.at, e.next})
+            if (view.inside(s) && dist_[static_cast<size_t>(view.index(s))] < 0) {
+                dist_[static_cast<size_t>(view.index(s))] = 0;
+                queue_.push_back(view.index(s));
+            }
+        const double speed = std::max(0.1f, e.cellsPerSecond);
+        for (size_t q = 0; q < queue_.size(); ++q) {
+            const int i = queue_[q];
+            const Spot s{i % view.columns, i / view.columns};
+            const int d = dist_[static_cast<size_t>(i)];
+            double& best = soonest_[static_cast<size_t>(i)];
+            best = std::min(best, (d - kEnemyReach) / speed);
+            if (d >= kEnemySearch) continue;
+            for (int dir = 0; dir < 4; ++dir) {
+                const Spot n = stepped(s, dir);
+                const Tile t = view.tile(n);
+                if (t == Tile::Wall || (t == Tile::Brick && !e.throughBricks) || view.bombAt(n))
+                    continue;
+                int& nd = dist_[static_cast<size_t>(view.index(n))];
+                if (nd >= 0) continue;
+                nd = d + 1;
+                queue_.push_back(view.index(n));
+            }
+        }
+    }
+}
+
+bool ThreatMap::threatened(Spot s, double after) const {
+    if (s.c < 0 || s.l < 0 || s.c >= columns_) return false;
+    const size_t i = static_cast<size_t>(s.l * columns_ + s.c);
+    if (i >= soonest_.size()) return false;
+    return soonest_[i] <= std::min(after, kEnemyHorizon);
+}
+
+// ---------------------------------------------------------------- the decision
+
+bool Planner::walkable(const ArenaView& view, Spot s) const {
+    const Tile t = view.tile(s);
+    if (t == Tile::Wall) return false;
+    if (t == Tile::Brick && !view.throughBricks) return false;
+    if (!view.throughBombs && view.bombAt(s)) return false;
+    return true;
+}
+
+bool Planner::passage(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
+                      Spot from, Spot to, double t0, double t1) const {
+    if (view.bonusStage) return true;
+    if (!danger.clear(from, t0, t1) || !danger.clear(to, t0, t1)) return false;
+    if (!view.invincible && threat.threatened(to, t1 - view.now)) return false;
+    return true;
+}
+
+std::optional<int> Planner::escape(const ArenaView& view, const DangerMap& danger,
+                                   const ThreatMap& threat) {
+    const int cells = view.columns * view.lines;
+    const double step = view.secondsPerCell;
+    const int depth = std::max(1, static_cast<int>(std::ceil(kLookAhead / step)));
+    // A node is a cell at a number of steps from now; each keeps the first step of its way.
+    first_.assign(static_cast<size_t>(cells * (depth + 1)), -2);
+    queue_.clear();
+    const int start = view.index(view.me);
+    first_[static_cast<size_t>(start)] = -1;
+    queue_.push_back(start);
+    auto safeFrom = [&](Spot s, double t) {
+        return danger.lastFlame(s) < t &&
+               (view.invincible || !threat.threatened(s, t - view.now + step));
+    };
+    for (size_t q = 0; q < queue_.size(); ++q) {
+        const int node = queue_[q];
+        const int k = node / cells, cell = node % cells;
+        const Spot s{cell % view.columns, cell / view.columns};
+        const double t = view.now + k * step;
+        const int firstStep = first_[static_cast<size_t>(node)];
+        if (safeFrom(s, t)) return firstStep;
+        if (k == depth) continue;
+        // Every step, and waiting where it stands.
+        for (int dir = 0; dir <= 4; ++dir) {
+            const Spot n = dir < 4 ? stepped(s, dir) : s;
+            if (dir < 4 && !walkable(view, n)) continue;
+            if (!passage(view, danger, threat, s, n, t, t + step)) continue;
+            const int next = (k + 1) * cells + view.index(n);
+            if (first_[static_cast<size_t>(next)] != -2) continue;
+            first_[static_cast<size_t>(next)] = k == 0 ? (dir < 4 ? dir : -1) : firstStep;
+            queue_.push_back(next);
+        }
+    }
+    return std::nullopt;
+}
+
+bool Planner::bombLeavesWayOut(const ArenaView& view, const ThreatMap& threat, int& step) {
+    ArenaView trial = view;
+    trial.bombs.push_back({view.me, view.now + view.fuse, view.arm});
+    DangerMap danger;
+    danger.build(trial);
+    const std::optional<int> way = escape(trial, danger, threat);
+    if (!way || *way < 0) return false;
+    step = *way;
+    return true;
+}
+
+double Planner::bombValue(const ArenaView& view, Spot at) {
+    crossOf(view, at, view.arm, cross_);
+    double value = 0;
+    for (const Spot& s : cross_) {
+        if (view.door && s == *view.door && view.enemiesLeft > 0 && !view.bonusStage)
+            return -1; // a blasted door lets more enemies out
+        // A brick that a lying bomb will burn anyway is no reason for another bomb.
+        if (view.tile(s) == Tile::Brick && danger_.lastFlame(s) == kNone) value += 1;
+    }
+    for (const EnemyInfo& e : view.enemies) {
+        if (contains(cross_, e.at) || contains(cross_, e.next)) {
+            value += 3;
+            continue;
+        }
+        for (const Spot& s : cross_)
+            if (std::abs(s.c - e.at.c) + std::abs(s.l - e.at.l) <= 1) {
+                value += 1;
+                break;
+            }
+    }
+    return value;
+}
+
+int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
+                         const char*& why) {
+    const int cells = view.columns * view.lines;
+    const double step = view.secondsPerCell;
+    dist_.assign(static_cast<size_t>(cells), -1);
+    first_.assign(static_cast<size_t>(cells), -1);
+    queue_.clear();
+    const int start = view.index(view.me);
+    dist_[static_cast<size_t>(start)] = 0;
+    queue_.push_back(start);
+    double bestScore = 0;
+    int bestStep = -1;
+    why = "wait";
+    const bool doorOpen = view.door && (view.enemiesLeft <= 0) && !view.bonusStage;
+    for (size_t q = 0; q < queue_.size(); ++q) {
+        const int cell = queue_[q];
+        const Spot s{cell % view.columns, cell / view.columns};
+        const int k = dist_[static_cast<size_t>(cell)];
+        const double t = view.now + k * step;
+        // What this cell is worth, and how far it is.
+        double value = 0;
+        const char* what = "";
+        if (doorOpen && s == *view.door && k > 0) {
+            value = 1000;
+            what = "door";
+        } else if (contains(view.powerUps, s) && k > 0) {
+            value = 50;
+            what = "power-up";
+        } else if (k > 0 && danger.lastFlame(s) == kNone &&
+                   (view.bombsLeft > 0 || view.bonusStage)) {
+            value = bombValue(view, s);
+            what = "bomb spot";
+        }
+        const double score = value / (k + 2);
+        if (value > 0 && score > bestScore) {
+            bestScore = score;
+            bestStep = first_[static_cast<size_t>(cell)];
+            why = what;
+        }
+        for (int dir = 0; dir < 4; ++dir) {
+            const Spot n = stepped(s, dir);
+            if (!walkable(view, n)) continue;
+            const int ni = view.index(n);
+            if (dist_[static_cast<size_t>(ni)] >= 0) continue;
+            if (!passage(view, danger, threat, s, n, t, t + step)) continue;
+            dist_[static_cast<size_t>(ni)] = k + 1;
+            first_[static_cast<size_t>(ni)] = k == 0 ? dir : first_[static_cast<size_t>(cell)];
+            queue_.push_back(ni);
+        }
+    }
+    // Standing in the open door when the last enemy fell: out, and in again.
+    if (doorOpen && view.me == *view.door)
+        for (int dir = 0; dir < 4; ++dir)
+            if (dist_[static_cast<size_t>(view.index(stepped(view.me, dir)))] == 1) {
+                why = "out of the door";
+                return dir;
+            }
+    return bestStep;
+}
+
+Decision Planner::decide(const ArenaView& seen) {
+    // Bombs that wait for the detonator are taken as about to go off, so that the bot keeps
+    // clear of them until it fires.
+    ArenaView view = seen;
+    bool waiting = false;
+    for (BombInfo& b : view.bombs)
+        if (!std::isfinite(b.explodeAt)) {
+            b.explodeAt = view.now + kDetonatorSoon;
+            waiting = true;
+        }
+    danger_.build(view);
+    threat_.build(view);
+    const double step = view.secondsPerCell;
+
+    if (!view.bonusStage) {
+        const bool burning = danger_.lastFlame(view.me) != kNone;
+        const bool chased = !view.invincible && threat_.threatened(view.me, step);
+        if (burning || chased) {
+            if (const std::optional<int> way = escape(view, danger_, threat_))
+                return {*way, false, false, "escape"};
+            // No clean way: the neighbour where flames come last and enemies are furthest.
+            int best = -1;
+            double bestScore = -1e18;
+            for (int dir = -1; dir < 4; ++dir) {
+                const Spot n = dir < 0 ? view.me : stepped(view.me, dir);
+                if (dir >= 0 && !walkable(view, n)) continue;
+                double firstFlame = 1e9;
+                if (!danger_.clear(n, view.now, view.now + step)) firstFlame = 0;
+                const double score = std::min(firstFlame, 5.0) + std::min(threat_.soonest(n), 5.0);
+                if (score > bestScore) {
+                    bestScore = score;
+                    best = dir;
+                }
+            }
+            return {best, false, false, "cornered"};
+        }
+    }
+
+    if (waiting && view.detonator) {
+        // Fire when the player's cell is clear of every cross the blast (and its chain) lays.
+        ArenaView now = seen;
+        for (BombInfo& b : now.bombs)
+            if (!std::isfinite(b.explodeAt)) b.explodeAt = now.now + 0.02;
+        DangerMap fire;
+        fire.build(now);
+        if (fire.lastFlame(now.me) == kNone || now.bonusStage) return {-1, false, true, "detonate"};
+    }
+
+    if ((view.bombsLeft > 0 || view.bonusStage) && !view.bombAt(view.me) &&
+        bombValue(view, view.me) >= 1) {
+        int way = -1;
+        if (view.bonusStage) return {-1, true, false, "bomb"};
+        if (bombLeavesWayOut(view, threat_, way)) return {way, true, false, "bomb"};
+    }
+
+    const char* why = "";
+    const int dir = towardsBest(view, danger_, threat_, why);
+    return {dir, false, false, why};
+}
+
+} // namespace game::bot
