@@ -36,19 +36,20 @@ void GameObject::teleport(Vec3 worldPosition) {
 
 void GameObject::place(Vec3 worldPosition, bool jump) {
     GameObject* q = parent();
-    const Vec3 before = localPosition;
-    localPosition = q ? worldPosition - q->position() : worldPosition;
+    const Vec3 local = q ? worldPosition - q->position() : worldPosition;
     // Only motion in a step is drawn in between. An object that did not exist before this step
     // has nowhere to slide from.
     const World& w = *world_;
     const bool stepping = w.inPhysicsStep();
     if (!stepping || jump || sequence_ >= w.stepFirstSequence_) {
-        motion_ = {localPosition, localPosition, stepping ? w.stepCount() : 0};
+        motion_.from = local;
+        motion_.step = stepping ? w.stepCount() : 0;
     } else if (motion_.step != w.stepCount()) {
-        motion_ = {before, localPosition, w.stepCount()};
-    } else {
-        motion_.to = localPosition;
+        motion_.from = localPosition;
+        motion_.step = w.stepCount();
     }
+    motion_.to = local;
+    localPosition = local;
     // Shapes on bodies are looked at where they are; the others take their new cells now (the
     // camera, which moves every step, has none).
     if (!body && (!colliders.empty() || !children_.empty())) world_->physics().moved(*this);
