@@ -28,7 +28,9 @@ int runCommandLine(int argc, char** argv, const WindowMaker& makeWindow) {
     }
     std::unique_ptr<eng::Backend> backend;
     try {
-        backend = options.headless ? eng::makeHeadlessBackend() : makeWindow();
+        backend = options.headless
+                      ? eng::makeHeadlessBackend(options.windowWidth, options.windowHeight)
+                      : makeWindow(options.windowWidth, options.windowHeight);
     } catch (const std::exception& e) {
         std::cerr << "blastgrid: " << e.what() << '\n';
         return 1;

@@ -3,5 +3,10 @@
 #include "platform/sdl/sdl_backend.h"
 
 int main(int argc, char** argv) {
-    return app::runCommandLine(argc, argv, [] { return eng::makeSdlBackend({}); });
+    return app::runCommandLine(argc, argv, [](int width, int height) {
+        eng::SdlOptions window;
+        window.width = width;
+        window.height = height;
+        return eng::makeSdlBackend(window);
+    });
 }

@@ -36,6 +36,17 @@ bool parseWarp(const std::string& v, Options& o) {
 
 } // namespace
 
+bool parseWindowSize(const std::string& text, int& width, int& height) {
+    const auto x = text.find('x');
+    if (x == std::string::npos) return false;
+    int w = 0, h = 0;
+    if (!wholeNumber(text.substr(0, x), w) || !wholeNumber(text.substr(x + 1), h)) return false;
+    if (w < 1 || h < 1 || w > kMostWindowSide || h > kMostWindowSide) return false;
+    width = w;
+    height = h;
+    return true;
+}
+
 bool isSceneName(const std::string& name) {
     if (name.empty()) return false;
     for (const char ch : name)
@@ -53,7 +64,7 @@ const char* usage() {
     return "usage: blastgrid [--headless] [--seed N] [--prefs PATH] [--data-dir PATH]\n"
            "                 [--script PATH] [--trace PATH] [--warp AREA:LEVEL[:bonus]]\n"
            "                 [--frames N] [--no-ads] [--fixed-step] [--scene NAME]\n"
-           "                 [--autoplay]\n"
+           "                 [--autoplay] [--window WIDTHxHEIGHT]\n"
            "  --headless      no window and no audio; frames of exactly 1/60 s, as fast as "
            "possible\n"
            "                  (needs --script or --frames to know when to stop)\n"
@@ -69,7 +80,9 @@ const char* usage() {
            "                  BuildScene: the stand-alone build, played at once)\n"
            "  --fixed-step    in a window too, every frame advances exactly 1/60 s of game time\n"
            "                  whatever the wall clock (what windowed tests use)\n"
-           "  --autoplay      the bot plays, through the same buttons as a player\n";
+           "  --autoplay      the bot plays, through the same buttons as a player\n"
+           "  --window WxH    the window's size in pixels at the start (default 1280x720; with\n"
+           "                  --headless the size of the picture a screenshot takes)\n";
 }
 
 bool parseOptions(int argc, const char* const* argv, Options& o, std::string& error) {
@@ -130,6 +143,13 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
                 return false;
             }
             o.scene = v;
+        } else if (arg == "--window") {
+            if (!value(v)) return false;
+            if (!parseWindowSize(v, o.windowWidth, o.windowHeight)) {
+                error = "--window takes WIDTHxHEIGHT in pixels (1 to " +
+                        std::to_string(kMostWindowSide) + " each), not \"" + excerpt(v) + "\"";
+                return false;
+            }
         } else if (arg == "--frames") {
             long n = 0;
             if (!value(v)) return false;

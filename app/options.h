@@ -22,7 +22,14 @@ struct Options {
     bool autoplay = false;  // the bot plays through the player's own buttons
     bool help = false;
     std::string scene; // the scene to start in; "": the title, or the play scene with a warp
+    int windowWidth = 1280, windowHeight = 720; // the window's size at the start (--window)
 };
+
+// The largest window side a command line or a script may ask for.
+inline constexpr int kMostWindowSide = 8192;
+
+// "WIDTHxHEIGHT" (each 1 to kMostWindowSide) into the two numbers; false when it is not that.
+bool parseWindowSize(const std::string& text, int& width, int& height);
 
 // The most game time a run may be told to wait, or to count in frames (--frames, a script's
 // wait and frames): a day. More is a slip of the keyboard, and would keep a headless run going

@@ -120,7 +120,16 @@ class ScriptRunner {
                 }
                 world.loadScene(c.text); // at the end of the coming frame
                 break;
+            case K::Window:
+                if (!backend.resize(c.width, c.height)) {
+                    std::cerr << "blastgrid: script line " << c.line << ": window " << c.width
+                              << "x" << c.height << ": the window cannot take that size\n";
+                    return 2;
+                }
+                break;
             case K::Dump:
+                // The UI's rectangles as the window now shows them, drawn or not (headless).
+                eng::layoutUi(world);
                 world.trace("state", stateOf(world));
                 break;
             case K::Screenshot: {

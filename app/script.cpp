@@ -90,6 +90,12 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
             c.kind = ScriptCommand::Kind::Scene;
             if (!args(1) || !isSceneName(w[1])) return fail("scene takes a scene name");
             c.text = w[1];
+        } else if (cmd == "window") {
+            // The player resizing the window (or turning the phone) while the game runs.
+            c.kind = ScriptCommand::Kind::Window;
+            if (!args(1) || !parseWindowSize(w[1], c.width, c.height))
+                return fail("window takes WIDTHxHEIGHT in pixels, 1 to " +
+                            std::to_string(kMostWindowSide) + " each");
         } else if (cmd == "dump") {
             c.kind = ScriptCommand::Kind::Dump;
             if (!args(0)) return fail("dump takes nothing");

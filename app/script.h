@@ -18,14 +18,16 @@ struct ScriptCommand {
         Dump,
         Screenshot,
         Scene,
+        Window,
         Quit
     };
     Kind kind = Kind::Quit;
     int line = 0;
-    long count = 0;     // frames
-    double seconds = 0; // wait
-    float x = 0, y = 0; // joystick
-    std::string text;   // button, key, operation, path, scene, or focus "in" / "out"
+    long count = 0;            // frames
+    int width = 0, height = 0; // window
+    double seconds = 0;        // wait
+    float x = 0, y = 0;        // joystick
+    std::string text;          // button, key, operation, path, scene, or focus "in" / "out"
 };
 
 // Reads a whole script; on a line that cannot be read returns false with "line N: TEXT: why".

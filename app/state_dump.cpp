@@ -9,6 +9,18 @@
 
 namespace app {
 
+namespace {
+
+// Whether a UI element is out of sight by its own hidden flag or a parent's (the touch controls
+// while a game controller plays), though still active.
+bool hiddenInHierarchy(const eng::GameObject& o) {
+    for (const eng::GameObject* q = &o; q && q->ui; q = q->parent())
+        if (q->ui->hidden) return true;
+    return false;
+}
+
+} // namespace
+
 eng::TraceFields stateOf(eng::World& world) {
     eng::TraceFields out;
     eng::TraceFields settings = nullptr;
@@ -69,6 +81,7 @@ eng::TraceFields stateOf(eng::World& world) {
     out["powerups"] = powerups;
     out["flow"] = flow;
     out["timeScale"] = world.timeScale();
+    out["screen"] = {world.screen().width, world.screen().height};
     eng::TraceFields objects = eng::TraceFields::array();
     world.forEachObject([&](eng::GameObject& o) {
         if (o.destroyed()) return;
@@ -80,6 +93,11 @@ eng::TraceFields stateOf(eng::World& world) {
         e["y"] = p.y;
         e["z"] = p.z;
         e["active"] = o.activeInHierarchy();
+        if (o.ui) {
+            e["hidden"] = hiddenInHierarchy(o);
+            const eng::RectF& r = o.ui->rect;
+            e["rect"] = {r.x, r.y, r.w, r.h};
+        }
         if (o.ui && o.ui->text) e["text"] = o.ui->text->text;
         objects.push_back(std::move(e));
     });

@@ -102,6 +102,7 @@ MenuKeys::~MenuKeys() {
 
 void MenuKeys::fields(eng::FieldVisitor& f) {
     f("cursor", cursor);
+    f("gamepad", gamepad);
 }
 
 void MenuKeys::created() {
@@ -146,13 +147,16 @@ void MenuKeys::update() {
     if (at == list.end()) at = list.begin();
     if (listening()) {
         const eng::Input& in = world().input();
-        const bool up = in.keyPressedThisFrame("Up") || in.keyPressedThisFrame("W");
-        const bool down = in.keyPressedThisFrame("Down") || in.keyPressedThisFrame("S");
+        const auto pressed = [&](const char* key, const char* padKey) {
+            return in.keyPressedThisFrame(key) || (gamepad && in.keyPressedThisFrame(padKey));
+        };
+        const bool up = pressed("Up", "PadUp") || in.keyPressedThisFrame("W");
+        const bool down = pressed("Down", "PadDown") || in.keyPressedThisFrame("S");
         if (up && at != list.begin()) --at;
         if (down && std::next(at) != list.end()) ++at;
         selected_ = (*at)->handle();
         placeCursor(list);
-        if (in.keyPressedThisFrame("Enter")) {
+        if (pressed("Enter", "PadA")) {
             eng::GameObject* chosen = *at;
             world().callOperation(chosen->ui->button->click, chosen);
         }

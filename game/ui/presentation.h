@@ -60,6 +60,9 @@ class MenuKeys : public eng::Behaviour {
     void update() override;
 
     eng::Handle cursor; // an image set beside the highlighted button
+    // A game controller's d-pad or stick moves the highlight too, and its A chooses. Off where
+    // A already means something else (the bomb, under the settings menu).
+    bool gamepad = false;
 
   private:
     std::vector<eng::GameObject*> items() const;

@@ -281,6 +281,7 @@ void LocalClient::buildBanner(GameObject& root) {
     strip.anchorMax = {1, 0};
     strip.pivot = {0.5f, 0};
     strip.size = {0, kBannerHeight};
+    strip.frame = UiFrame::Screen; // the window's whole width, whatever its shape
     strip.order = kOverlayOrder;
     strip.image = UiImage{};
     strip.button = UiButton{}; // a touch on the banner stays on the banner
@@ -301,6 +302,7 @@ void LocalClient::buildSheet(GameObject& root) {
     cover.anchorMin = {0, 0};
     cover.anchorMax = {1, 1};
     cover.size = {0, 0};
+    cover.frame = UiFrame::Screen; // the whole window, the controls beside the picture too
     cover.order = kOverlayOrder + 1;
     cover.image = UiImage{{}, {0.02f, 0.02f, 0.05f, 0.94f}};
     cover.button = UiButton{};

@@ -33,6 +33,14 @@ class Backend {
     // Blocks until the next frame is due (vsync or a sleep); the headless backend returns at once.
     virtual void waitForNextFrame() = 0;
     virtual bool headless() const = 0;
+    // Asks for a window of `width` x `height` pixels, as a player dragging its border would; the
+    // next frames are laid out for the size it gets. False when the platform has no such window
+    // (a phone's screen, a page's canvas).
+    virtual bool resize(int width, int height) {
+        (void)width;
+        (void)height;
+        return false;
+    }
 };
 
 } // namespace eng

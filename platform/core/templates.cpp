@@ -398,10 +398,26 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
     if (anyUi) {
         UiElement u = s.ui ? *s.ui : UiElement{};
         if (auto v = node.find("ui"); v != node.end()) {
-            onlyKeys(
-                *v,
-                {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale", "order"},
-                w, "\"ui\"");
+            onlyKeys(*v,
+                     {"anchorMin", "anchorMax", "anchor", "pivot", "position", "size", "scale",
+                      "order", "frame", "keepClearOf"},
+                     w, "\"ui\"");
+            if (auto x = v->find("frame"); x != v->end()) {
+                const std::string f = text(*x, w, "frame");
+                if (f == "picture")
+                    u.frame = UiFrame::Picture;
+                else if (f == "screen")
+                    u.frame = UiFrame::Screen;
+                else if (f == "controls")
+                    u.frame = UiFrame::Controls;
+                else
+                    w.fail("\"frame\" must be picture, screen or controls");
+            }
+            if (auto x = v->find("keepClearOf"); x != v->end()) {
+                if (!x->is_array()) w.fail("\"keepClearOf\" must be a list of names");
+                u.keepClearOf.clear();
+                for (auto& n : *x) u.keepClearOf.push_back(text(n, w, "keepClearOf"));
+            }
             if (auto x = v->find("order"); x != v->end())
                 u.order = static_cast<int>(number(*x, w, "order"));
             // The rectangle's scale is the object's own (x and y).

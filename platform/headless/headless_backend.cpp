@@ -51,6 +51,11 @@ class HeadlessBackend final : public Backend {
     double now() const override { return static_cast<double>(frames_) * (1.0 / 60.0); }
     void waitForNextFrame() override { ++frames_; }
     bool headless() const override { return true; }
+    bool resize(int width, int height) override {
+        width_ = std::max(width, 1);
+        height_ = std::max(height, 1);
+        return true;
+    }
 
   private:
     int width_, height_;

@@ -16,21 +16,6 @@ namespace {
 constexpr float kGlyphHeight = 8; // art pixels of the font's cell
 constexpr float kLineGap = 4;     // art pixels between two lines of a text
 
-float gameArtPixelsInCanvas(const Camera* cam) {
-    const float halfHeight = cam ? cam->halfHeight : 7.5f;
-    return kCanvasHeight / (2 * halfHeight * kPixelsPerUnit);
-}
-
-const GameObject* mainCamera(World& world) {
-    const GameObject* cam = world.find("Main Camera");
-    if (cam && cam->camera) return cam;
-    cam = nullptr;
-    world.forEachObject([&](GameObject& o) {
-        if (!cam && o.camera && o.activeInHierarchy()) cam = &o;
-    });
-    return cam;
-}
-
 std::string glyphName(char c) {
     if (std::isalnum(static_cast<unsigned char>(c))) return std::string(1, c);
     switch (c) {
@@ -89,38 +74,6 @@ const SpriteFrame* glyph(const SpriteSheet& font, char c) {
         if (const SpriteFrame* f = font.find(std::string(1, static_cast<char>(std::toupper(c)))))
             return f;
     return font.find("question");
-}
-
-struct UiFrame {
-    RectF localRect; // in the parent's unscaled space
-    Vec2 pivotLocal;
-    Vec2 pivotCanvas;
-    Vec2 scale;
-};
-
-void layoutElement(GameObject& o, const UiFrame& parent) {
-    UiFrame me = parent;
-    if (o.ui) {
-        UiElement& u = *o.ui;
-        const RectF& pr = parent.localRect;
-        const float ax0 = pr.x + u.anchorMin.x * pr.w, ax1 = pr.x + u.anchorMax.x * pr.w;
-        const float ay0 = pr.y + u.anchorMin.y * pr.h, ay1 = pr.y + u.anchorMax.y * pr.h;
-        const float w = (ax1 - ax0) + u.size.x;
-        const float h = (ay1 - ay0) + u.size.y;
-        const float px = ax0 + (ax1 - ax0) * u.pivot.x + u.anchoredPosition.x;
-        const float py = ay0 + (ay1 - ay0) * u.pivot.y + u.anchoredPosition.y;
-        // Where the pivot lands on the canvas, through the parents' scaling.
-        me.pivotCanvas = {parent.pivotCanvas.x + (px - parent.pivotLocal.x) * parent.scale.x,
-                          parent.pivotCanvas.y + (py - parent.pivotLocal.y) * parent.scale.y};
-        me.scale = {parent.scale.x * o.scale.x, parent.scale.y * o.scale.y};
-        me.localRect = {px - u.pivot.x * w, py - u.pivot.y * h, w, h};
-        me.pivotLocal = {px, py};
-        u.worldScale = me.scale;
-        u.rect = {me.pivotCanvas.x - u.pivot.x * w * me.scale.x,
-                  me.pivotCanvas.y - u.pivot.y * h * me.scale.y, w * me.scale.x, h * me.scale.y};
-    }
-    for (const Handle& c : o.children())
-        if (GameObject* child = c.get()) layoutElement(*child, me);
 }
 
 class Painter {
@@ -236,17 +189,6 @@ void paintUi(World& world, GameObject& o, Painter& p) {
 
 } // namespace
 
-CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas) {
-    CanvasMapping f;
-    float s = std::min(windowWidth / kCanvasWidth, windowHeight / kCanvasHeight);
-    const float art = s * artPixelsInCanvas; // window pixels per art pixel
-    if (art >= 1) s = std::floor(art + 1e-4f) / artPixelsInCanvas;
-    f.scale = s;
-    f.offset = {std::floor((windowWidth - kCanvasWidth * s) / 2),
-                std::floor((windowHeight - kCanvasHeight * s) / 2)};
-    return f;
-}
-
 void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out) {
     out.clear();
     world.forEachObject([&](GameObject& o) {
@@ -254,13 +196,6 @@ void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out) {
     });
     std::stable_sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) {
         return a->ui->order < b->ui->order;
-    });
-}
-
-void layoutUi(World& world) {
-    UiFrame canvas{{0, 0, kCanvasWidth, kCanvasHeight}, {0, 0}, {0, 0}, {1, 1}};
-    world.forEachObject([&](GameObject& o) {
-        if (o.ui && (!o.parent() || !o.parent()->ui)) layoutElement(o, canvas);
     });
 }
 
@@ -283,8 +218,9 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
     out.world.commands.clear();
     const GameObject* camObj = mainCamera(world);
     const Camera* cam = camObj ? camObj->camera.get() : nullptr;
-    const float artInCanvas = gameArtPixelsInCanvas(cam);
-    const CanvasMapping fit = fitView(width, height, artInCanvas);
+    const float artInCanvas = artPixelsInCanvas(world);
+    const ScreenLayout screen = layoutScreen(width, height, artInCanvas);
+    const CanvasMapping& fit = screen.canvas;
     world.input().setMapping(fit);
 
     // The world's picture covers the canvas, one pixel an art pixel, in the camera's background
@@ -346,7 +282,7 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
         }
     }
 
-    layoutUi(world);
+    layoutUi(world, screen);
     Painter paint(out.overlay, fit);
     uiRootsInDrawOrder(world, roots_);
     for (GameObject* o : roots_) paintUi(world, *o, paint);

@@ -4,6 +4,7 @@
 // the pixel art, letterboxed.
 #include "platform/input/input.h"
 #include "platform/render/draw_list.h"
+#include "platform/render/layout.h"
 
 #include <vector>
 
@@ -12,16 +13,8 @@ namespace eng {
 class World;
 class GameObject;
 
-// The 1280 x 720 canvas fitted inside a window, so that one art pixel of the camera view
-// (3 canvas pixels at the default camera) is a whole number of window pixels. The same mapping
-// takes touches back to the canvas.
-CanvasMapping fitView(int windowWidth, int windowHeight, float artPixelsInCanvas);
-
 // The roots of the UI canvas in the order they are drawn (by `UiElement::order`, then creation).
 void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out);
-
-// Lays out every UI element of the world (their canvas rectangles).
-void layoutUi(World& world);
 
 // Width in canvas pixels of `text` drawn at glyph height `size` in `font`.
 float measureText(World& world, const std::string& font, const std::string& text, float size);

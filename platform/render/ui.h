@@ -65,6 +65,9 @@ struct UiJoystick {
     int finger = -1;
     RectF measured; // canvas rectangle the control measured at its last reset
     bool needsReset = true;
+    // The window it was measured in: a new window size (a resize, a turned phone) moves it, and
+    // it measures itself again as soon as no finger holds it.
+    Vec2 measuredWindow;
     void reset() {
         needsReset = true;
         finger = -1;
@@ -73,8 +76,21 @@ struct UiJoystick {
     }
 };
 
+// What a root of the canvas is anchored in. The picture is the 1280 x 720 canvas over the world's
+// picture; the screen is the whole window at the same scale, so that an element anchored to a
+// corner of it stands in the bars beside or below the picture on a screen of another shape; the
+// controls' frame is the screen too, scaled up in a portrait window so that the touch controls
+// fill the room below the picture.
+enum class UiFrame { Picture, Screen, Controls };
+
 struct UiElement {
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
+    UiFrame frame = UiFrame::Picture; // for a root of the canvas
+    // Names of elements this root must not cover, best first: it is moved towards the side it
+    // stands on and, if that is not enough, shrunk about its pivot. The first one it can clear
+    // at three quarters of its size or more is the one it clears; the last one it clears at any
+    // size.
+    std::vector<std::string> keepClearOf;
     // Roots of the canvas are drawn by this order, then by creation: a higher one is drawn over
     // (and takes touches before) a lower one, whichever scene made it.
     int order = 0;
@@ -93,6 +109,10 @@ struct UiElement {
 
     RectF rect; // canvas rectangle after layout (x, y of the lower-left corner)
     Vec2 worldScale{1, 1};
+    // What keeping clear did to a root at the last layout: its own size times `fitScale`,
+    // moved by `fitShift` canvas pixels.
+    float fitScale = 1;
+    Vec2 fitShift;
 };
 
 } // namespace eng

@@ -48,6 +48,8 @@ bool chooseRenderDriver() {
 
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60.0;
+// The smallest side a player can drag the window to, in points.
+constexpr int kSmallestWindow = 240;
 // A texture no frame has drawn for this long is given back to the GPU.
 constexpr long long kTextureIdleFrames = 600;
 
@@ -136,6 +138,8 @@ class SdlBackend final : public Backend {
                                    SDL_WINDOWPOS_CENTERED, options.width, options.height,
                                    SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
         if (!window_) fail("cannot open a window");
+        // Any shape plays, portrait too; below this the controls would cover the arena.
+        SDL_SetWindowMinimumSize(window_, kSmallestWindow, kSmallestWindow);
         // Without controller support the game still plays by touch, mouse and keys.
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
             std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
@@ -382,6 +386,14 @@ class SdlBackend final : public Backend {
     }
 
     bool headless() const override { return false; }
+
+    // A fullscreen window keeps the display's size; the request then waits for windowed mode.
+    bool resize(int width, int height) override {
+        if (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) return false;
+        SDL_SetWindowSize(window_, width, height);
+        surfaceStale_ = true;
+        return true;
+    }
 
   private:
     struct Texture {

@@ -28,27 +28,16 @@ endif()
 set(BLASTGRID_WEB_HEADERS ${CMAKE_BINARY_DIR}/headers)
 file(MAKE_DIRECTORY ${BLASTGRID_WEB_HEADERS})
 file(CREATE_LINK ${BLASTGRID_JSON_INCLUDE}/nlohmann ${BLASTGRID_WEB_HEADERS}/nlohmann SYMBOLIC)
-add_library(json INTERFACE)
-target_include_directories(json SYSTEM INTERFACE ${BLASTGRID_WEB_HEADERS})
+add_library(blastgrid_json INTERFACE)
+target_include_directories(blastgrid_json SYSTEM INTERFACE ${BLASTGRID_WEB_HEADERS})
+# Pictures are written with stored blocks: no zlib here.
+set(BLASTGRID_ZLIB "")
 
 set(BLASTGRID_CONTENT_DIR "${CMAKE_SOURCE_DIR}/content")
 
-file(GLOB_RECURSE PLATFORM_SOURCES CONFIGURE_DEPENDS
-  platform/core/*.cpp platform/physics/*.cpp platform/render/*.cpp platform/audio/*.cpp
-  platform/input/*.cpp platform/store/*.cpp platform/ads/*.cpp platform/headless/*.cpp)
-add_library(platform STATIC ${PLATFORM_SOURCES})
-target_include_directories(platform PUBLIC ${CMAKE_SOURCE_DIR})
-target_link_libraries(platform PUBLIC json)
+# The engine's modules, the game and the app, as on the desktop.
+include(cmake/libraries.cmake)
 
-file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
-add_library(game STATIC ${GAME_SOURCES})
-target_link_libraries(game PUBLIC platform)
-target_compile_definitions(game PUBLIC BLASTGRID_CONTENT_DIR="${BLASTGRID_CONTENT_DIR}")
-
-file(GLOB APP_LIB_SOURCES CONFIGURE_DEPENDS app/*.cpp)
-list(FILTER APP_LIB_SOURCES EXCLUDE REGEX ".*/main\\.cpp$")
-add_library(app STATIC ${APP_LIB_SOURCES})
-target_link_libraries(app PUBLIC game)
 # Nothing is installed from here: the node runner reads the source tree's content (an absolute
 # path wins over the program's folder), and the page its own copy in /content.
 target_compile_definitions(app PRIVATE BLASTGRID_BUILD_DIR="${CMAKE_BINARY_DIR}"
@@ -62,9 +51,7 @@ target_link_options(blastgrid-headless PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 
 set_target_properties(blastgrid-headless PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
 # The page: the game on a canvas, played by touch, mouse or keys (app/web/page/index.html).
-file(GLOB PLATFORM_WEB_SOURCES CONFIGURE_DEPENDS platform/web/*.cpp)
-add_library(platform_web STATIC ${PLATFORM_WEB_SOURCES})
-target_link_libraries(platform_web PUBLIC platform)
+blastgrid_module(web PUBLIC core audio PRIVATE render)
 
 set(BLASTGRID_WEB_LIBRARY ${CMAKE_SOURCE_DIR}/platform/web/web_library.js)
 file(GLOB_RECURSE BLASTGRID_CONTENT_FILES CONFIGURE_DEPENDS ${BLASTGRID_CONTENT_DIR}/*)

@@ -12,6 +12,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
+#include "platform/input/gamepad.h"
 #include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
@@ -208,6 +209,43 @@ TEST(Title, TheArrowKeysMoveTheCursorAndEnterChooses) {
     t.key("Enter");
     EXPECT_FALSE(t.object("deleteConfirm").activeSelf());
     EXPECT_FALSE(t.loading());
+}
+
+TEST(Title, AGameControllerMovesTheHighlightChoosesWithAAndCancelsTheConfirmationWithB) {
+    Title t({{"Area", 2}, {"Level", 3}});
+    t.frame();
+    eng::Gamepad pad;
+    std::vector<eng::InputEvent> events;
+    // What the pad sends reaches the game between frames, as from the window.
+    const auto send = [&] {
+        for (const eng::InputEvent& e : events) t.world->input().dispatch(e);
+        events.clear();
+        t.frame();
+    };
+    const auto press = [&](const char* button) {
+        eng::Gamepad::button(button, true, events);
+        send();
+        eng::Gamepad::button(button, false, events);
+        send();
+    };
+    pad.stick(0.1f, 0.9f, events); // the stick pushed down
+    send();
+    EXPECT_EQ(t.object("TitleCursor").parent(), &t.object("NewGame"));
+    pad.stick(0, 0, events);
+    send();
+    press("PadA");
+    ASSERT_TRUE(t.object("deleteConfirm").activeSelf()) << "A chose new game";
+    press("PadB");
+    EXPECT_FALSE(t.object("deleteConfirm").activeSelf()) << "B cancels the confirmation";
+    EXPECT_FALSE(t.loading());
+    EXPECT_EQ(t.prefs.getInt("Area"), 2) << "nothing was lost";
+    pad.dpad(eng::Gamepad::Direction::Up, true, events);
+    send();
+    pad.dpad(eng::Gamepad::Direction::Up, false, events);
+    send();
+    EXPECT_EQ(t.object("TitleCursor").parent(), &t.object("Continue"));
+    press("PadA");
+    EXPECT_TRUE(t.loading()) << "A on continue starts the saved game";
 }
 
 TEST(Title, WithoutSavedProgressTheCursorSkipsTheDimmedContinue) {

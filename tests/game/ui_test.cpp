@@ -88,6 +88,9 @@ TEST(Controls, TheFirstFrameShowsTheStoredLayoutAtTheStoredSize) {
             EXPECT_EQ(g.scale, (eng::Vec3{c.size / 10.0f, c.size / 10.0f, 1})) << group;
             EXPECT_EQ(g.ui->pivot, (eng::Vec2{0, 0})) << group;
             EXPECT_EQ(g.ui->anchoredPosition, (eng::Vec2{30, 30})) << group;
+            // At 1280 x 720 a group of size 15 would reach into the arena's middle: it keeps
+            // clear of it (the screen-shape tests), and smaller ones stand at (30, 30).
+            if (c.size > 10) continue;
             EXPECT_EQ(g.ui->rect.x, 30) << group << ": lower-left corner at (30, 30)";
             EXPECT_EQ(g.ui->rect.y, 30) << group;
         }
