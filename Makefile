@@ -3,12 +3,18 @@
 #   make test   install what is missing, build, run the whole test suite
 #   make bench  build and run the benchmarks
 #   make test-sanitize   the same suite under AddressSanitizer + UBSan
+#   make fuzz   the fuzz targets for minutes each (FUZZ_SECONDS); make test-fuzz: the suite's 20 s
 #   make web    the browser build into build-web/ (page, wasm, content); make serve shows it
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
 SAN_BUILD ?= build-sanitize
 WEB_BUILD ?= build-web
+FUZZ_BUILD ?= build-fuzz
+# Each fuzz target's run in `make fuzz`, in seconds (the suite's short runs take 20).
+FUZZ_SECONDS ?= 300
+# Processes each fuzz target runs in at once during `make fuzz` (1: one, without libFuzzer's forks).
+FUZZ_FORKS ?= 1
 CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
 WERROR ?= ON
@@ -23,9 +29,13 @@ WEB_DEB_PACKAGES := emscripten chromium
 EMENV := NODE_PATH=/usr/share/nodejs
 WEB_TEST_DEPS := tests/web/node_modules/playwright-core/package.json
 
+# The fuzz targets: clang with libFuzzer and the sanitizers' runtimes.
+FUZZ_DEB_PACKAGES := clang libclang-rt-dev
+
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps deps-web configure build play test test-sanitize bench web serve clean format
+.PHONY: all deps deps-web deps-fuzz configure build play test test-sanitize test-fuzz fuzz \
+	fuzz-build bench web serve clean format
 
 all: build
 
@@ -45,6 +55,9 @@ deps:
 
 deps-web: deps
 	$(call install-missing,$(WEB_DEB_PACKAGES))
+
+deps-fuzz: deps
+	$(call install-missing,$(FUZZ_DEB_PACKAGES))
 
 # Configured again when this file changes, so that its flags reach an existing build folder.
 $(BUILD)/build.ninja: Makefile
@@ -71,6 +84,22 @@ test-sanitize: deps $(SAN_BUILD)/build.ninja
 	cd $(SAN_BUILD) && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS)
 
+# The fuzz targets build apart, with clang, everything instrumented for libFuzzer, ASan and UBSan.
+$(FUZZ_BUILD)/build.ninja: Makefile
+	cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBLASTGRID_FUZZ=ON -DBLASTGRID_TESTS=OFF \
+	  -DBLASTGRID_BENCH=OFF -DBLASTGRID_WERROR=$(WERROR)
+
+fuzz-build: deps-fuzz $(FUZZ_BUILD)/build.ninja
+	cmake --build $(FUZZ_BUILD) --target fuzz_targets -j $(JOBS)
+
+# The suite's short runs: each target for 20 s on the kept corpus.
+test-fuzz: fuzz-build
+	cd $(FUZZ_BUILD) && ctest --output-on-failure -j $(JOBS)
+
+fuzz: fuzz-build
+	bash tests/fuzz/fuzz_all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_FORKS)
+
 # The window's figures need a display: a virtual one at 1920x1080 when xvfb-run is there.
 XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 0 1920x1080x24"')
 
@@ -95,4 +124,4 @@ format:
 	find app platform game tests bench tools -name '*.cpp' -o -name '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD)
+	rm -rf $(BUILD) $(SAN_BUILD) $(WEB_BUILD) $(FUZZ_BUILD)

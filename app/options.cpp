@@ -112,7 +112,7 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             uint64_t seed = 0;
             if (!value(v)) return false;
             if (!wholeNumber(v, seed)) {
-                error = "--seed takes a whole number, not \"" + v + "\"";
+                error = "--seed takes a whole number, not \"" + excerpt(v) + "\"";
                 return false;
             }
             o.seed = seed;
@@ -133,13 +133,14 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             if (!parseWarp(v, o)) {
                 error =
                     "--warp takes AREA:LEVEL or AREA:LEVEL:bonus (area 1-6, level 1-8), not \"" +
-                    v + "\"";
+                    excerpt(v) + "\"";
                 return false;
             }
         } else if (arg == "--scene") {
             if (!value(v)) return false;
             if (!isSceneName(v)) {
-                error = "--scene takes a scene name (letters, digits, _ and -), not \"" + v + "\"";
+                error = "--scene takes a scene name (letters, digits, _ and -), not \"" +
+                        excerpt(v) + "\"";
                 return false;
             }
             o.scene = v;
@@ -160,7 +161,7 @@ bool parseOptions(int argc, const char* const* argv, Options& o, std::string& er
             }
             o.frames = n;
         } else {
-            error = "unknown option \"" + arg + "\"";
+            error = "unknown option \"" + excerpt(arg) + "\"";
             return false;
         }
     }

@@ -69,8 +69,10 @@ bool parseScript(const std::string& source, std::vector<ScriptCommand>& out, std
         } else if (cmd == "joystick") {
             c.kind = ScriptCommand::Kind::Joystick;
             double x = 0, y = 0;
-            if (!args(2) || !eng::parseNumber(w[1], x) || !eng::parseNumber(w[2], y))
-                return fail("joystick takes two numbers X Y");
+            // Where the stick is pushed, each way from -1 to 1 (further than 1 is the rim).
+            if (!args(2) || !eng::parseNumber(w[1], x) || !eng::parseNumber(w[2], y) ||
+                std::fabs(x) > 1 || std::fabs(y) > 1)
+                return fail("joystick takes two numbers X Y, each from -1 to 1");
             c.x = static_cast<float>(x);
             c.y = static_cast<float>(y);
         } else if (cmd == "key") {

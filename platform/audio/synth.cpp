@@ -615,9 +615,15 @@ Plan plan(std::string_view text) {
             int held = 0, total = 0;
             p.ringing(v, n, held, total);
             p.longestNote = std::max(p.longestNote, total);
-            if (!sound.loop)
-                p.length = std::max(p.length, p.sampleAt(n.step + v.echoCount * v.echoSteps) +
-                                                  static_cast<size_t>(total));
+            if (sound.loop) continue;
+            const size_t end =
+                p.sampleAt(n.step + v.echoCount * v.echoSteps) + static_cast<size_t>(total);
+            // The cap holds for the whole sound: its echoes and last release ring within it.
+            if (end > static_cast<size_t>(kMaxSeconds * kSampleRate))
+                fail(v.line, "voice " + quoted(v.name) + " rings past " +
+                                 std::to_string(static_cast<int>(kMaxSeconds)) +
+                                 " seconds with its echoes and release");
+            p.length = std::max(p.length, end);
         }
     }
     if (p.length == 0) fail(std::max(lineNo, 1), "the sound is empty");

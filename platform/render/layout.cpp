@@ -137,7 +137,7 @@ void keepClear(World& world, GameObject& root, const Placement& frame) {
 
 } // namespace
 
-ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas) {
+ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas, bool touchControls) {
     ScreenLayout out;
     out.width = std::max(width, 1);
     out.height = std::max(height, 1);
@@ -151,7 +151,7 @@ ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas) {
     const float pictureW = kCanvasWidth * s, pictureH = kCanvasHeight * s;
     c.offset = {std::floor((W - pictureW) / 2), std::floor((H - pictureH) / 2)};
     float unit = s; // window pixels per unit of the controls' frame
-    if (out.portrait) {
+    if (out.portrait && touchControls) {
         // The controls' room spans the window's width at the foot, as high as the space below
         // the picture allows; the picture stands in the middle of what is left above it.
         unit = std::max(s, std::min(W / kControlsRoom.x, (H - pictureH) / kControlsRoom.y));
@@ -164,6 +164,14 @@ ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas) {
     out.controlsUnit = unit / s;
     out.controlsSize = {W / unit, H / unit};
     return out;
+}
+
+bool showsTouchControls(const World& world) {
+    bool any = false;
+    world.forEachObject([&](GameObject& o) {
+        if (!any && o.ui && o.ui->frame == UiFrame::Controls && o.activeInHierarchy()) any = true;
+    });
+    return any;
 }
 
 const GameObject* mainCamera(World& world) {
@@ -197,7 +205,8 @@ void layoutUi(World& world, const ScreenLayout& screen) {
 
 void layoutUi(World& world) {
     const ScreenInfo& s = world.screen();
-    layoutUi(world, layoutScreen(s.width, s.height, artPixelsInCanvas(world)));
+    layoutUi(world,
+             layoutScreen(s.width, s.height, artPixelsInCanvas(world), showsTouchControls(world)));
 }
 
 } // namespace eng

@@ -25,10 +25,14 @@ struct ScreenLayout {
 };
 
 // The 1280 x 720 canvas fitted inside a window, so that one art pixel of the camera view
-// (3 canvas pixels at the default camera) is a whole number of window pixels: centred in a
-// landscape window, and in a portrait one above the controls' room (centred in the space that
-// room leaves). The same mapping takes touches back to the canvas.
-ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas);
+// (3 canvas pixels at the default camera) is a whole number of window pixels: centred, and in a
+// portrait window with `touchControls` above the controls' room (centred in the space that room
+// leaves). The same mapping takes touches back to the canvas.
+ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas,
+                          bool touchControls = true);
+
+// Whether the world shows anything in the controls' frame (the play scene's touch controls).
+bool showsTouchControls(const World& world);
 
 // The camera the world is seen through: "Main Camera", else the first active one; or none.
 const GameObject* mainCamera(World& world);

@@ -219,7 +219,7 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
     const GameObject* camObj = mainCamera(world);
     const Camera* cam = camObj ? camObj->camera.get() : nullptr;
     const float artInCanvas = artPixelsInCanvas(world);
-    const ScreenLayout screen = layoutScreen(width, height, artInCanvas);
+    const ScreenLayout screen = layoutScreen(width, height, artInCanvas, showsTouchControls(world));
     const CanvasMapping& fit = screen.canvas;
     world.input().setMapping(fit);
 

@@ -200,6 +200,9 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"notes C4\n", 1, "voice"}, BadLine{"voice a\n  notes . C4\n", 2, "'.'"},
                     BadLine{"bar 4\nvoice a\n  notes C4 . . . | C4 . . |\n", 3, "step 7"},
                     BadLine{"loop\nvoice a\n  notes C4 . . .\nvoice b\n  notes C4 . .\n", 4, "'b'"},
-                    BadLine{"voice a\n  wave sine\n\n", 1, "no notes"}));
+                    BadLine{"voice a\n  wave sine\n\n", 1, "no notes"},
+                    // Within the 60 s cap by its notes, far past it by its echoes or its release.
+                    BadLine{"step 1\nvoice a\n  echo 256 1 8\n  notes C4:59\n", 2, "rings past 60"},
+                    BadLine{"step 1\nvoice a\n  env 0 0 1 10\n  notes C4:59\n", 2, "release"}));
 
 } // namespace
