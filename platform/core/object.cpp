@@ -36,6 +36,7 @@ void GameObject::teleport(Vec3 worldPosition) {
 
 void GameObject::place(Vec3 worldPosition, bool jump) {
     GameObject* q = parent();
+    const bool bodyMoves = body && !(worldPosition == position());
     const Vec3 local = q ? worldPosition - q->position() : worldPosition;
     // Only motion in a step is drawn in between. An object that did not exist before this step
     // has nowhere to slide from.
@@ -50,9 +51,12 @@ void GameObject::place(Vec3 worldPosition, bool jump) {
     }
     motion_.to = local;
     localPosition = local;
-    // Shapes on bodies are looked at where they are; the others take their new cells now (the
-    // camera, which moves every step, has none).
-    if (!body && (!colliders.empty() || !children_.empty())) world_->physics().moved(*this);
+    // Shapes on bodies are looked at where they are (unless they rest, the body having stayed
+    // put); the others take their new cells now (the camera, which moves every step, has none).
+    if (!body && (!colliders.empty() || !children_.empty()))
+        world_->physics().moved(*this);
+    else if (bodyMoves)
+        world_->physics().bodyMoved(*this);
 }
 
 Vec3 GameObject::drawnLocal(uint64_t lastStep, float fraction) const {

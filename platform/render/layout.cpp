@@ -116,16 +116,18 @@ RectF canvasRectOf(const Placement& p) {
 }
 
 // Lays out a root kept clear of others again, moved and shrunk as it needs.
-void keepClear(World& world, GameObject& root, const Placement& frame) {
+void keepClear(const std::vector<GameObject*>& roots, GameObject& root, const Placement& frame) {
     UiElement& u = *root.ui;
     const RectF r = u.rect;
     const float pivotX = r.x + u.pivot.x * r.w;
     Fit chosen;
     bool any = false;
     for (const std::string& name : u.keepClearOf) {
-        const GameObject* other = world.find(name);
-        if (!other || !other->ui) continue;
-        const Fit fit = clearOf(r, pivotX, canvasRectOf(frame), other->ui->rect);
+        const auto other = std::find_if(roots.begin(), roots.end(), [&](const GameObject* o) {
+            return o->name == name && o->activeInHierarchy() && !o->destroyed();
+        });
+        if (other == roots.end()) continue;
+        const Fit fit = clearOf(r, pivotX, canvasRectOf(frame), (*other)->ui->rect);
         chosen = fit;
         any = true;
         if (fit.scale >= kWorthwhileFit) break;
@@ -166,12 +168,17 @@ ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas, bool t
     return out;
 }
 
-bool showsTouchControls(const World& world) {
-    bool any = false;
+void uiRoots(const World& world, std::vector<GameObject*>& out) {
+    out.clear();
     world.forEachObject([&](GameObject& o) {
-        if (!any && o.ui && o.ui->frame == UiFrame::Controls && o.activeInHierarchy()) any = true;
+        if (o.ui && (!o.parent() || !o.parent()->ui)) out.push_back(&o);
     });
-    return any;
+}
+
+bool showsTouchControls(const std::vector<GameObject*>& roots) {
+    return std::any_of(roots.begin(), roots.end(), [](const GameObject* o) {
+        return o->ui->frame == UiFrame::Controls && o->activeInHierarchy();
+    });
 }
 
 const GameObject* mainCamera(World& world) {
@@ -190,23 +197,19 @@ float artPixelsInCanvas(World& world) {
     return kCanvasHeight / (2 * halfHeight * kPixelsPerUnit);
 }
 
-void layoutUi(World& world, const ScreenLayout& screen) {
-    world.forEachObject([&](GameObject& o) {
-        if (!o.ui || (o.parent() && o.parent()->ui)) return;
-        const Placement frame = frameOf(o.ui->frame, screen);
-        layoutElement(o, frame);
-    });
+void layoutUi(const std::vector<GameObject*>& roots, const ScreenLayout& screen) {
+    for (GameObject* o : roots) layoutElement(*o, frameOf(o->ui->frame, screen));
     // Kept clear of what is laid out by now, whatever order the roots were made in.
-    world.forEachObject([&](GameObject& o) {
-        if (!o.ui || (o.parent() && o.parent()->ui) || o.ui->keepClearOf.empty()) return;
-        keepClear(world, o, frameOf(o.ui->frame, screen));
-    });
+    for (GameObject* o : roots)
+        if (!o->ui->keepClearOf.empty()) keepClear(roots, *o, frameOf(o->ui->frame, screen));
 }
 
 void layoutUi(World& world) {
+    std::vector<GameObject*> roots;
+    uiRoots(world, roots);
     const ScreenInfo& s = world.screen();
-    layoutUi(world,
-             layoutScreen(s.width, s.height, artPixelsInCanvas(world), showsTouchControls(world)));
+    layoutUi(roots,
+             layoutScreen(s.width, s.height, artPixelsInCanvas(world), showsTouchControls(roots)));
 }
 
 } // namespace eng
