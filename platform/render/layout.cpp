@@ -26,8 +26,10 @@ struct Placement {
     Vec2 pivotLocal;
     Vec2 pivotCanvas;
     Vec2 scale;
-    Vec2 window; // the window's size in pixels
+    const ScreenLayout* screen; // the window
 };
+
+Placement frameOf(UiFrame frame, const ScreenLayout& s);
 
 struct Fit {
     float scale = 1;
@@ -58,13 +60,19 @@ void layoutElement(GameObject& o, const Placement& parent, Fit fit = {}) {
                   me.pivotCanvas.y - u.pivot.y * h * me.scale.y, w * me.scale.x, h * me.scale.y};
         // In a window of a new size a joystick measures its new place once no finger holds it;
         // a held one keeps the place its finger started from until it lets go.
-        if (u.joystick && u.joystick->finger < 0 && u.joystick->measuredWindow != parent.window) {
+        const Vec2 window{static_cast<float>(parent.screen->width),
+                          static_cast<float>(parent.screen->height)};
+        if (u.joystick && u.joystick->finger < 0 && u.joystick->measuredWindow != window) {
             u.joystick->measured = u.rect;
-            u.joystick->measuredWindow = parent.window;
+            u.joystick->measuredWindow = window;
         }
     }
+    // A child in a frame of its own (a shade over the whole window) anchors in that frame.
     for (const Handle& c : o.children())
-        if (GameObject* child = c.get()) layoutElement(*child, me);
+        if (GameObject* child = c.get()) {
+            const bool own = child->ui && child->ui->frame != UiFrame::Picture;
+            layoutElement(*child, own ? frameOf(child->ui->frame, *parent.screen) : me);
+        }
 }
 
 bool overlaps(const RectF& a, const RectF& b) {
@@ -95,20 +103,19 @@ Fit clearOf(const RectF& r, float pivotX, const RectF& frame, const RectF& keep)
 }
 
 Placement frameOf(UiFrame frame, const ScreenLayout& s) {
-    const Vec2 window{static_cast<float>(s.width), static_cast<float>(s.height)};
     switch (frame) {
     case UiFrame::Screen:
-        return {{0, 0, s.screen.w, s.screen.h}, {0, 0}, {s.screen.x, s.screen.y}, {1, 1}, window};
+        return {{0, 0, s.screen.w, s.screen.h}, {0, 0}, {s.screen.x, s.screen.y}, {1, 1}, &s};
     case UiFrame::Controls:
         return {{0, 0, s.controlsSize.x, s.controlsSize.y},
                 {0, 0},
                 {s.screen.x, s.screen.y},
                 {s.controlsUnit, s.controlsUnit},
-                window};
+                &s};
     case UiFrame::Picture:
         break;
     }
-    return {{0, 0, kCanvasWidth, kCanvasHeight}, {0, 0}, {0, 0}, {1, 1}, window};
+    return {{0, 0, kCanvasWidth, kCanvasHeight}, {0, 0}, {0, 0}, {1, 1}, &s};
 }
 
 RectF canvasRectOf(const Placement& p) {
