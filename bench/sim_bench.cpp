@@ -5,6 +5,7 @@
 
 #include "alloc/heap_count.h"
 #include "game/bombs/bombs.h"
+#include "game/door/new_door.h"
 #include "game/flow/game_manager.h"
 #include "support/game_world.h"
 
@@ -14,6 +15,10 @@ constexpr float kFrame = 1.0f / 60;
 
 // Area 6 Level 8 in live play, flames kept burning by `bombs` bombs laid and set off together
 // every 20 frames (a flame burns 27), so the arena always holds the flames of that many.
+// Once the flames uncover the door, every flame that meets it again lets out four enemies, which
+// faint on the door's cell in the next flames: a pile of walkers all touching one another (about
+// 25 with ten bombs, 100 with fifty). `shutDoor` keeps the door from releasing any, for the cost of
+// the flames alone.
 struct BlastScene : testing_support::GameWorld {
     std::vector<eng::Vec3> cells;
 
@@ -23,6 +28,11 @@ struct BlastScene : testing_support::GameWorld {
         play(6, 8);
         game::Settings::control->isGameStart = true;
         cells = game::GameManager::control->AllPositionsList;
+    }
+
+    void shutDoor() {
+        if (eng::GameObject* door = world->find("Door"))
+            if (auto* d = door->get<game::NewDoor>()) d->Area6Enemies.clear();
     }
 
     void layBombs(int count) {
@@ -38,6 +48,7 @@ struct BlastScene : testing_support::GameWorld {
 void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
     const int bombs = static_cast<int>(state.range(0));
     BlastScene s;
+    if (state.range(1) == 0) s.shutDoor();
     int frame = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
@@ -52,14 +63,19 @@ void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
         allocations += heapAllocationsSoFar() - before;
     }
     state.counters["objects"] = static_cast<double>(s.world->objectCount());
+    state.counters["walkers"] = static_cast<double>(s.world->findWithTag("Enemy").size());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frame;
 }
-// A whole number of blast cycles per run, so that runs compare.
+// A whole number of blast cycles per run, so that runs compare. The second figure is whether the
+// door lets enemies out.
 BENCHMARK(BM_LiveFrameArea6Level8Bombs)
-    ->Arg(0)
-    ->Arg(1)
-    ->Arg(10)
-    ->Arg(50)
+    ->ArgNames({"bombs", "door"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({50, 1})
+    ->Args({10, 0})
+    ->Args({50, 0})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 

@@ -5,8 +5,8 @@
 #include <iostream>
 
 #include "game/record/singleton.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/store/prefs.h"
 
 namespace game {

@@ -6,8 +6,8 @@
 #include <unordered_map>
 
 #include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 

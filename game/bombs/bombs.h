@@ -4,7 +4,7 @@
 #include "platform/core/math.h"
 
 namespace eng {
-class World;
+class GameWorld;
 }
 
 namespace game {
@@ -20,10 +20,10 @@ struct FlameCross {
 
 // Lays a blast around `centre`: the centre piece, then the arms right, left, up and down. An arm
 // ends before a wall, and on a brick's cell, which it burns; nothing lies behind either.
-void layFlameCross(eng::World& world, eng::Vec2 centre, const FlameCross& cross);
+void layFlameCross(eng::GameWorld& world, eng::Vec2 centre, const FlameCross& cross);
 // Whether the first collider met on the cell at `pos` is a wall; or a brick.
-bool checkBlock(eng::World& world, eng::Vec2 pos);
-bool checkDestroyable(eng::World& world, eng::Vec2 pos);
+bool checkBlock(eng::GameWorld& world, eng::Vec2 pos);
+bool checkDestroyable(eng::GameWorld& world, eng::Vec2 pos);
 
 class NewBomb : public eng::Behaviour {
   public:

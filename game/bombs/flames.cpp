@@ -1,8 +1,8 @@
 // Flame pieces (their burn, chain explosions) and crumbling bricks.
 #include "game/bombs/bombs.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/render/sprite.h"
 
 namespace game {

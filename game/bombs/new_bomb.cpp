@@ -4,8 +4,8 @@
 #include "game/grid/directions.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics.h"
 
 namespace game {
@@ -17,7 +17,7 @@ bool bonusStage() {
 }
 
 // The first collider met on a cell carries exactly this tag.
-bool firstTagIs(eng::World& w, eng::Vec2 pos, const char* tag) {
+bool firstTagIs(eng::GameWorld& w, eng::Vec2 pos, const char* tag) {
     const auto hit = w.physics().lineFirst(pos, pos + eng::Vec2{0.1f, 0.1f});
     return hit && hit->object->tag == tag;
 }
@@ -46,7 +46,7 @@ void NewBomb::Explode() {
     world().destroy(object());
 }
 
-void layFlameCross(eng::World& w, eng::Vec2 centre, const FlameCross& cross) {
+void layFlameCross(eng::GameWorld& w, eng::Vec2 centre, const FlameCross& cross) {
     w.spawn(cross.midle, {centre.x, centre.y, cross.centreDepth});
     // The four arms in the table's order, each piece turned the way its arm points.
     for (const Direction& arm : kDirections) {
@@ -61,11 +61,11 @@ void layFlameCross(eng::World& w, eng::Vec2 centre, const FlameCross& cross) {
     }
 }
 
-bool checkBlock(eng::World& w, eng::Vec2 pos) {
+bool checkBlock(eng::GameWorld& w, eng::Vec2 pos) {
     return firstTagIs(w, pos, "Wall");
 }
 
-bool checkDestroyable(eng::World& w, eng::Vec2 pos) {
+bool checkDestroyable(eng::GameWorld& w, eng::Vec2 pos) {
     return firstTagIs(w, pos, "TileDestroyable");
 }
 

@@ -12,8 +12,8 @@
 #include "game/player/player.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics.h"
 
 namespace game::bot {
@@ -49,7 +49,7 @@ ArenaReader::Sighting& ArenaReader::sighting(const eng::GameObject& o, double no
     return seen_.back();
 }
 
-bool ArenaReader::read(eng::World& world, ArenaView& out) {
+bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
     const Settings* s = Settings::control;
     const PowerUpsManager* powers = PowerUpsManager::control;
     eng::GameObject* player = world.find("Player");
@@ -75,7 +75,7 @@ bool ArenaReader::read(eng::World& world, ArenaView& out) {
     player_ = player->position().xy();
     out.me = spotOf(player_);
     const double steps = std::ceil(1.0 / std::max(0.01f, powers->moveSpeed)) + 1;
-    out.secondsPerCell = steps * eng::World::kFixedStep;
+    out.secondsPerCell = steps * eng::GameWorld::kFixedStep;
     out.bombsLeft = powers->bombMax - powers->bombCurrentCount;
     out.arm = out.bonusStage ? 6 : powers->bombExpander + 1;
     out.detonator = powers->hasBombDetonator;

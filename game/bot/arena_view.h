@@ -10,7 +10,7 @@
 
 namespace eng {
 class GameObject;
-class World;
+class GameWorld;
 } // namespace eng
 
 namespace game::bot {
@@ -18,7 +18,7 @@ namespace game::bot {
 class ArenaReader {
   public:
     // Fills `out` from the world; false when there is no live player to steer.
-    bool read(eng::World& world, ArenaView& out);
+    bool read(eng::GameWorld& world, ArenaView& out);
     // The player's position when `read` last found one.
     eng::Vec2 player() const { return player_; }
     // A new scene: nothing seen before counts any more.

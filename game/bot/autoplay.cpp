@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/input/input.h"
 
 namespace game::bot {
@@ -28,7 +28,7 @@ bool onCentre(eng::Vec2 p) {
            std::fabs(p.y - std::round(p.y)) < kOnCentre;
 }
 
-bool shown(eng::World& w, const char* name) {
+bool shown(eng::GameWorld& w, const char* name) {
     const eng::GameObject* o = w.find(name);
     return o && o->activeInHierarchy();
 }
@@ -119,14 +119,14 @@ void Autoplay::update() {
         tapped_.clear();
         return;
     }
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     if (shown(w, "AdClose"))
         tap(kCloseAdvertKey);
     else if (options.continueAfterGameOver && shown(w, "MsgGameOver"))
         tap(kContinueKey);
 }
 
-Autoplay& attachAutoplay(eng::World& world, const AutoplayOptions& options) {
+Autoplay& attachAutoplay(eng::GameWorld& world, const AutoplayOptions& options) {
     if (Autoplay* bot = Autoplay::control) {
         bot->options = options;
         return *bot;
@@ -137,7 +137,7 @@ Autoplay& attachAutoplay(eng::World& world, const AutoplayOptions& options) {
     return *bot;
 }
 
-void detachAutoplay(eng::World& world) {
+void detachAutoplay(eng::GameWorld& world) {
     Autoplay* bot = Autoplay::control;
     if (!bot) return;
     bot->releaseAll();

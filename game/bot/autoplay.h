@@ -16,7 +16,7 @@
 #include "platform/core/behaviour.h"
 
 namespace eng {
-class World;
+class GameWorld;
 }
 
 namespace game::bot {
@@ -68,8 +68,8 @@ class Autoplay : public eng::Behaviour {
 // Attaches the bot to `world` (once: a second call returns the same one). It lives on a
 // persistent object named "Autoplay" and plays every play scene from then on; it runs before the
 // scene's own objects on every physics step, as a finger on the buttons would.
-Autoplay& attachAutoplay(eng::World& world, const AutoplayOptions& options = {});
+Autoplay& attachAutoplay(eng::GameWorld& world, const AutoplayOptions& options = {});
 // Takes the bot away again, letting go of its keys.
-void detachAutoplay(eng::World& world);
+void detachAutoplay(eng::GameWorld& world);
 
 } // namespace game::bot

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/core/templates.h"
-#include "platform/core/world.h"
 
 namespace game {
 

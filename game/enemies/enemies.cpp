@@ -6,8 +6,8 @@
 
 #include "game/grid/directions.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 
@@ -25,13 +25,14 @@ eng::Vec2 stepOf(const std::string& direction) {
     return d ? d->step : eng::Vec2{};
 }
 
-std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction) {
+std::string probeNext(eng::GameWorld& world, eng::Vec2 cell, const std::string& direction) {
     std::string seen;
     probeNext(world, cell, direction, seen);
     return seen;
 }
 
-void probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction, std::string& seen) {
+void probeNext(eng::GameWorld& world, eng::Vec2 cell, const std::string& direction,
+               std::string& seen) {
     const eng::Vec2 step = stepOf(direction);
     world.physics().probe(cell + step, step, 0.01f, seen);
 }

@@ -13,7 +13,7 @@
 namespace eng {
 struct Animator;
 class GameObject;
-class World;
+class GameWorld;
 } // namespace eng
 
 namespace game {
@@ -21,9 +21,10 @@ namespace game {
 // The step offset of a direction word ("right" is (1, 0)); a zero offset for any other text.
 eng::Vec2 stepOf(const std::string& direction);
 // The tags of everything on the cell next to `cell` in that direction, each after a ",".
-std::string probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction);
+std::string probeNext(eng::GameWorld& world, eng::Vec2 cell, const std::string& direction);
 // The same into `seen`, which a caller keeps so that probing builds no new text.
-void probeNext(eng::World& world, eng::Vec2 cell, const std::string& direction, std::string& seen);
+void probeNext(eng::GameWorld& world, eng::Vec2 cell, const std::string& direction,
+               std::string& seen);
 // Whether a probe's text shows that tag.
 bool probeShows(const std::string& probe, const char* tag);
 // Whether two positions count as the same place: an enemy on `nextPos` stands on its cell.

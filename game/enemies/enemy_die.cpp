@@ -7,8 +7,8 @@
 
 #include "game/enemies/enemies.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/render/sprite.h"
 
 namespace game {

@@ -5,8 +5,8 @@
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
 #include "game/grid/directions.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 

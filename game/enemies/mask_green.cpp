@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "game/enemies/enemies.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/render/sprite.h"
 
 namespace game {

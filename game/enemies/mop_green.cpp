@@ -4,8 +4,8 @@
 
 #include "game/enemies/enemies.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 

@@ -6,8 +6,8 @@
 #include "game/player/player.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/render/sprite.h"
 #include "platform/store/prefs.h"
 
@@ -98,7 +98,7 @@ void GameManager::continueGame() {
 }
 
 void GameManager::endGame() {
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     discardRecords(w);
     showInterstitialAd();
     showBannerAd();

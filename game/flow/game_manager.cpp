@@ -7,8 +7,8 @@
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
 #include "game/record/singleton.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 
@@ -57,7 +57,7 @@ void GameManager::start() {
 
 void GameManager::buildLevel() {
     Settings& s = *Settings::control;
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     const eng::Vec3 rotation = object().rotation;
     createLevel(w, s, rotation);
     currentPlayer = createUser(w, *player.value);

@@ -7,8 +7,8 @@
 #include "game/flow/timeline.h"
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 

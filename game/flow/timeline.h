@@ -2,14 +2,14 @@
 // Waits of a timed routine that run to deadlines on one timeline: the part of a frame by which one
 // wait overruns is taken off the next, so a routine of many short waits keeps its length on a
 // window whose frames vary.
+#include "platform/core/behaviour.h"
 #include "platform/core/routine.h"
-#include "platform/core/world.h"
 
 namespace game {
 
 class Timeline {
   public:
-    explicit Timeline(const eng::World& world) : world_(world), due_(world.time()) {}
+    explicit Timeline(const eng::GameWorld& world) : world_(world), due_(world.time()) {}
     eng::Wait wait(float seconds) {
         due_ += seconds;
         return eng::wait(static_cast<float>(due_ - world_.time()));
@@ -23,7 +23,7 @@ class Timeline {
 
   private:
     static constexpr double kTolerance = 1e-6; // the scheduler's own, for the same frames
-    const eng::World& world_;
+    const eng::GameWorld& world_;
     double due_;
 };
 

@@ -7,8 +7,8 @@
 
 #include "game/level/catalogue.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 
@@ -27,7 +27,7 @@ eng::Vec3 takeAt(std::vector<eng::Vec3>& list, int r) {
 
 } // namespace
 
-void createLevel(eng::World& w, Settings& s, eng::Vec3 rotation) {
+void createLevel(eng::GameWorld& w, Settings& s, eng::Vec3 rotation) {
     // Old walls go first, each with its layout root and everything under it.
     for (eng::GameObject* wall : w.findWithTag("Wall"))
         if (eng::GameObject* root = wall->parent()) w.destroy(*root);
@@ -47,11 +47,11 @@ void createLevel(eng::World& w, Settings& s, eng::Vec3 rotation) {
     if (s.GridColumns == 29) s.WorldEndX = 22;
 }
 
-eng::Handle createUser(eng::World& w, const eng::Template& player) {
+eng::Handle createUser(eng::GameWorld& w, const eng::Template& player) {
     return w.spawn(player, {-6, 4, 0}, {}, nullptr, "Player").handle();
 }
 
-void buildNormal(eng::World& w, Settings& s, eng::Vec3 rot, CellList& AllPositionsList,
+void buildNormal(eng::GameWorld& w, Settings& s, eng::Vec3 rot, CellList& AllPositionsList,
                  CellList& AllBrickPositionsList) {
     eng::Random& rng = w.random();
     const std::string area = std::to_string(s.Area);
@@ -108,7 +108,7 @@ void buildNormal(eng::World& w, Settings& s, eng::Vec3 rot, CellList& AllPositio
     }
 }
 
-void buildBonus(eng::World& w, Settings& s, eng::Vec3 rot, CellList& AllPositionsList) {
+void buildBonus(eng::GameWorld& w, Settings& s, eng::Vec3 rot, CellList& AllPositionsList) {
     eng::Random& rng = w.random();
     // B1: the first area's ground everywhere; balloons only in columns 2, 4, 6 and 8.
     for (int l = 0; l < s.GridLines; ++l)

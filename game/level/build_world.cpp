@@ -6,8 +6,8 @@
 
 #include "game/level/catalogue.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 
@@ -50,7 +50,7 @@ void BuildWorld::created() {
 
 void BuildWorld::start() {
     Settings& s = *Settings::control;
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     eng::Random& rng = w.random();
     const eng::Vec3 rot = object().rotation;
 
@@ -95,7 +95,7 @@ void BuildWorld::start() {
 
 void BuildWorld::createLevel() {
     Settings& s = *Settings::control;
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     for (eng::GameObject* wall : w.findWithTag("Wall"))
         if (eng::GameObject* root = wall->parent()) w.destroy(*root);
     // The catalogue's rows give the walls, the width and the bricks; the clock and the hidden

@@ -1,8 +1,8 @@
 // The player's rewards: the 8000-point bonus and the blinking spell of invincibility.
 #include "game/player/player.h"
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 

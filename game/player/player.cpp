@@ -10,8 +10,8 @@
 #include "game/powerups/powerups_manager.h"
 #include "game/record/settings.h"
 #include "game/ui/ui.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 

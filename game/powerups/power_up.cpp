@@ -4,8 +4,8 @@
 
 #include "game/audio/sound_manager.h"
 #include "game/powerups/powerups_manager.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 

@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "game/record/settings.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/store/prefs.h"
 
 namespace game {
@@ -42,7 +42,7 @@ constexpr KindOperation kOperations[] = {
 
 // The player stands above its capabilities (it reads them every step), so the record reaches it
 // by the named operations it offers rather than by its class.
-void askPlayer(eng::World& world, const char* operation) {
+void askPlayer(eng::GameWorld& world, const char* operation) {
     if (eng::GameObject* player = world.find("Player")) world.callOperation(operation, player);
 }
 

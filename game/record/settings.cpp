@@ -2,8 +2,8 @@
 
 #include "game/record/singleton.h"
 
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/store/prefs.h"
 
 namespace game {
@@ -20,7 +20,7 @@ void keepHighScore(eng::Prefs& prefs, int scores) {
     if (prefs.getInt(keys::HighScores) < scores) prefs.setInt(keys::HighScores, scores);
 }
 
-void discardRecords(eng::World& world) {
+void discardRecords(eng::GameWorld& world) {
     if (eng::GameObject* record = world.findIncludingInactive("Settings")) world.destroy(*record);
     if (eng::GameObject* powers = world.findIncludingInactive("PowerUpsManager"))
         world.destroy(*powers);

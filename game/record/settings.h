@@ -10,7 +10,7 @@
 
 namespace eng {
 class Prefs;
-class World;
+class GameWorld;
 } // namespace eng
 
 namespace game {
@@ -61,7 +61,7 @@ void keepHighScore(eng::Prefs& prefs, int scores);
 
 // Leaving a game to the title: the objects "Settings" and "PowerUpsManager" go, so the next game
 // from the title starts from fresh records that read the store again.
-void discardRecords(eng::World& world);
+void discardRecords(eng::GameWorld& world);
 
 // A QA aid: the level to play instead of the stored one, applied right after the record's
 // first-frame load and before the level is built.

@@ -3,7 +3,6 @@
 // class's `control`; a later copy (brought by another scene load) destroys its own object.
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 
 namespace game {
 

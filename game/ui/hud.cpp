@@ -11,8 +11,8 @@
 #include "game/record/settings.h"
 #include "game/ui/ui.h"
 #include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
@@ -143,7 +143,7 @@ void UI::checkSoundSetting() {
 }
 
 void UI::endGame() {
-    eng::World& w = world();
+    eng::GameWorld& w = world();
     w.setTimeScale(1); // the menu may have stopped the game
     discardRecords(w);
     showInterstitialAd();

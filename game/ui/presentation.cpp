@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/world.h"
 #include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"

@@ -4,17 +4,11 @@
 #include <vector>
 
 #include "platform/audio/device.h"
+#include "platform/core/screen.h"
 #include "platform/input/events.h"
 #include "platform/render/draw_list.h"
 
 namespace eng {
-
-struct ScreenInfo {
-    int width = 1280; // pixels
-    int height = 720;
-    float dpi = 96;
-    std::string platform = "Desktop"; // "Android", "iOS", "Desktop", "Headless"
-};
 
 class Backend {
   public:

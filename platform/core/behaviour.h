@@ -1,18 +1,123 @@
 #pragma once
-// A behaviour: the game's code attached to an object. The engine calls the hooks; every hook is
-// optional. On one object behaviours run in their listed order; across objects in creation
-// order, with objects marked early first.
+// What game code is given: the behaviour base, and the world as a behaviour sees it (objects,
+// time, named operations, scenes, the engine's systems, reporting). Objects are held by Handle
+// (handle.h); fields that templates and scenes set are listed through FieldVisitor (fields.h).
+// The engine's own side of the world (the frame, building scenes, the backends' hooks) is in
+// world.h, and no behaviour needs it.
+#include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 
 #include "platform/core/fields.h"
+#include "platform/core/handle.h"
+#include "platform/core/math.h"
+#include "platform/core/random.h"
 #include "platform/core/routine.h"
+#include "platform/core/screen.h"
+#include "platform/core/trace.h"
 
 namespace eng {
 
+class AdsClient;
+class AudioSystem;
 class GameObject;
-class World;
+class Input;
+class Physics;
+class Prefs;
+class SpriteLibrary;
+class Template;
 
+// A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
+// read and checked with its sprites, then each template it places loaded and each sound it plays
+// read and handed to the sound worker, then its objects built); the scene replaces the current one
+// at the end of the frame in which loading completes, once `allowActivation` is true.
+struct AsyncLoad {
+    std::string scene;
+    float progress = 0;
+    bool allowActivation = true;
+    bool done = false;
+};
+
+class GameWorld {
+  public:
+    static constexpr float kFixedStep = 0.02f; // 50 physics steps a second
+
+    // --- objects ---
+    // Spawns a template tree at `position` (added to the template root's own offset); a non-empty
+    // `name` replaces the template's own before any hook runs. Throws ContentError for a missing
+    // or malformed template.
+    virtual GameObject& spawn(const std::string& templatePath, Vec3 position, Vec3 rotation = {},
+                              GameObject* parent = nullptr, const std::string& name = "") = 0;
+    virtual GameObject& spawn(const Template& tmpl, Vec3 position, Vec3 rotation = {},
+                              GameObject* parent = nullptr, const std::string& name = "") = 0;
+    // Destroyed at the end of the frame (with its children); after `delay` scaled seconds if given.
+    virtual void destroy(GameObject& object, float delay = 0) = 0;
+    // The first active object of that name in creation order; also inactive ones; all of a tag;
+    // whether any active one carries the tag.
+    virtual GameObject* find(std::string_view name) const = 0;
+    virtual GameObject* findIncludingInactive(std::string_view name) const = 0;
+    virtual std::vector<GameObject*> findWithTag(std::string_view tag) const = 0;
+    virtual bool anyWithTag(std::string_view tag) const = 0;
+    // Calls `f(GameObject&)` for every live object in update order (early ones first, then
+    // creation order).
+    template <typename F> void forEachObject(F&& f) const {
+        using Fn = std::remove_reference_t<F>;
+        visitObjects(const_cast<void*>(static_cast<const void*>(&f)),
+                     [](void* fn, GameObject& o) { (*static_cast<Fn*>(fn))(o); });
+    }
+
+    // --- time ---
+    virtual double time() const = 0;     // scaled game time
+    virtual float deltaTime() const = 0; // scaled time of this frame
+    virtual double unscaledTime() const = 0;
+    virtual float timeScale() const = 0;
+    virtual void setTimeScale(float scale) = 0; // 0 stops physics steps and every wait
+    virtual uint64_t frameCount() const = 0;
+    virtual int targetFrameRate() const = 0;
+    virtual void setTargetFrameRate(int fps) = 0;
+    virtual const ScreenInfo& screen() const = 0; // size, density and platform
+
+    // --- named operations (buttons, toggles, sliders, scripts) ---
+    // Calls the operation registered under `name` by a live object: one on `preferred` first.
+    virtual bool callOperation(const std::string& name, GameObject* preferred = nullptr) = 0;
+    virtual bool hasOperation(const std::string& name) const = 0;
+
+    // --- scenes: replaced at the end of the frame ---
+    virtual void loadScene(const std::string& name) = 0;
+    virtual std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name) = 0;
+    virtual const std::string& sceneName() const = 0;
+
+    // --- the engine's systems ---
+    virtual Physics& physics() = 0; // queries: rays, lines, the neighbour probe
+    virtual AudioSystem& audio() = 0;
+    virtual Input& input() = 0;
+    virtual Prefs& prefs() = 0;
+    virtual Random& random() = 0; // the one shared generator
+    virtual SpriteLibrary& sprites() = 0;
+    virtual AdsClient* ads() const = 0; // null when the game runs without adverts
+
+    // --- reporting ---
+    // A screenshot of the next frame drawn, written to `path`.
+    virtual void requestScreenshot(std::string path) = 0;
+    virtual void trace(const std::string& type, TraceFields fields) = 0;
+    virtual void log(const std::string& text) = 0; // a debug line: stdout and the trace
+
+  protected:
+    virtual void visitObjects(void* f, void (*call)(void*, GameObject&)) const = 0;
+
+    GameWorld() = default;
+    GameWorld(const GameWorld&) = delete;
+    GameWorld& operator=(const GameWorld&) = delete;
+    ~GameWorld() = default;
+};
+
+// A behaviour: the game's code attached to an object. The engine calls the hooks; every hook is
+// optional. On one object behaviours run in their listed order; across objects in creation
+// order, with objects marked early first.
 class Behaviour {
   public:
     virtual ~Behaviour() = default;
@@ -30,7 +135,7 @@ class Behaviour {
     virtual void contactEnd(GameObject& /*other*/) {}
 
     GameObject& object() const { return *object_; }
-    World& world() const;
+    GameWorld& world() const;
 
     bool isEnabled() const { return enabled_; }
     void setEnabled(bool e);

@@ -20,6 +20,10 @@ GameObject::GameObject(World& world, Handle self, std::string n)
 
 GameObject::~GameObject() = default;
 
+GameWorld& GameObject::world() const {
+    return *world_;
+}
+
 Vec3 GameObject::position() const {
     Vec3 p = localPosition;
     for (GameObject* q = parent(); q; q = q->parent()) p = p + q->localPosition;
@@ -28,10 +32,14 @@ Vec3 GameObject::position() const {
 
 void GameObject::setPosition(Vec3 worldPosition) {
     GameObject* q = parent();
+    const bool bodyMoves = body && !(worldPosition == position());
     localPosition = q ? worldPosition - q->position() : worldPosition;
-    // Shapes on bodies are looked at where they are; the others take their new cells now (the
-    // camera, which moves every step, has none).
-    if (!body && (!colliders.empty() || !children_.empty())) world_->physics().moved(*this);
+    // Shapes on bodies are looked at where they are (unless they rest, the body having stayed
+    // put); the others take their new cells now (the camera, which moves every step, has none).
+    if (!body && (!colliders.empty() || !children_.empty()))
+        world_->physics().moved(*this);
+    else if (bodyMoves)
+        world_->physics().bodyMoved(*this);
 }
 
 Vec3 GameObject::worldRotation() const {
@@ -119,14 +127,14 @@ Animator* GameObject::animatorInChildren() {
 
 // --- Behaviour ---
 
-World& Behaviour::world() const {
-    return object_->world();
+GameWorld& Behaviour::world() const {
+    return *object_->world_;
 }
 
 void Behaviour::setEnabled(bool e) {
     if (e == enabled_) return;
     enabled_ = e;
-    if (e && !started_ && object_) object_->world().queueStart(*object_);
+    if (e && !started_ && object_) object_->world_->queueStart(*object_);
     if (object_ && object_->activeInHierarchy() && !object_->destroyed()) {
         if (e)
             enabled();
@@ -136,15 +144,15 @@ void Behaviour::setEnabled(bool e) {
 }
 
 void Behaviour::startRoutine(Routine routine) {
-    object_->world().startRoutine(*object_, std::move(routine));
+    object_->world_->startRoutine(*object_, std::move(routine));
 }
 
 void Behaviour::schedule(const std::string& name, float delay, std::function<void()> op) {
-    object_->world().schedule(*object_, name, delay, std::move(op));
+    object_->world_->schedule(*object_, name, delay, std::move(op));
 }
 
 void Behaviour::addOperation(const std::string& name, std::function<void()> op) {
-    object_->world().addOperation(*object_, name, std::move(op));
+    object_->world_->addOperation(*object_, name, std::move(op));
 }
 
 } // namespace eng

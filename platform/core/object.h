@@ -12,6 +12,7 @@
 namespace eng {
 
 class Behaviour;
+class GameWorld;
 class World;
 struct SpriteRenderer;
 struct Animator;
@@ -28,7 +29,7 @@ class GameObject {
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
 
-    World& world() const { return *world_; }
+    GameWorld& world() const; // as a behaviour sees it
     Handle handle() const { return self_; }
 
     std::string name;
@@ -90,6 +91,7 @@ class GameObject {
     uint64_t sequence() const { return sequence_; } // creation order
 
   private:
+    friend class Behaviour;
     friend class World;
     World* world_;
     Handle self_;

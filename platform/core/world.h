@@ -1,6 +1,8 @@
 #pragma once
-// The world: every object of the running scene, the frame, time, timed routines and scheduled
-// operations, scene loads, and the engine systems (physics, audio, input, rendering data).
+// The world, from the engine's side: every object of the running scene, the frame, time, timed
+// routines and scheduled operations, scene loads, and the engine systems (physics, audio, input,
+// rendering data). Behaviours see it as a GameWorld (behaviour.h), where the calls they make are
+// described; what stands here besides is for the app, the backends, tools and the engine itself.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/backend.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/handle.h"
 #include "platform/core/math.h"
 #include "platform/core/random.h"
@@ -45,17 +48,6 @@ struct RoutineState {
     static void operator delete(void* p, std::size_t size) noexcept { giveRoutineMemory(p, size); }
 };
 
-// A scene loading in the background: `progress` runs from 0 to 1 as the work is done (the scene
-// read and checked with its sprites, then each template it places loaded and each sound it plays
-// read and handed to the sound worker, then its objects built); the scene replaces the current one
-// at the end of the frame in which loading completes, once `allowActivation` is true.
-struct AsyncLoad {
-    std::string scene;
-    float progress = 0;
-    bool allowActivation = true;
-    bool done = false;
-};
-
 struct WorldOptions {
     std::string contentRoot;
     uint64_t seed = 0;
@@ -64,105 +56,92 @@ struct WorldOptions {
     Prefs* prefs = nullptr; // null: an in-memory store
 };
 
-class World {
+class World final : public GameWorld {
   public:
-    static constexpr float kFixedStep = 0.02f; // 50 physics steps a second
     static constexpr int kMaxStepsPerFrame = 5;
 
     explicit World(const WorldOptions& options);
     ~World();
-    World(const World&) = delete;
-    World& operator=(const World&) = delete;
-
-    // --- objects ---
-    GameObject& create(const std::string& name, GameObject* parent = nullptr);
-    // Spawns a template tree at `position` (added to the template root's own offset).
-    // Throws ContentError for a missing or malformed template.
-    // A non-empty `name` replaces the template's own before any hook runs.
-    GameObject& spawn(const std::string& templatePath, Vec3 position, Vec3 rotation = {},
-                      GameObject* parent = nullptr, const std::string& name = "");
-    GameObject& spawn(const Template& tmpl, Vec3 position, Vec3 rotation = {},
-                      GameObject* parent = nullptr, const std::string& name = "");
-    // Destroyed at the end of the frame (with its children); after `delay` scaled seconds if given.
-    void destroy(GameObject& object, float delay = 0);
-    // First active object of that name, in creation order.
-    GameObject* find(std::string_view name) const;
-    // Also inactive ones.
-    GameObject* findIncludingInactive(std::string_view name) const;
-    std::vector<GameObject*> findWithTag(std::string_view tag) const;
-    // Whether any active object carries the tag (newest first, so a fresh one is found soon).
-    bool anyWithTag(std::string_view tag) const;
-    GameObject* resolve(const Handle& h) const;
-    // Every live object in update order (early ones first, then creation order).
-    template <typename F> void forEachObject(F&& f) const;
-    size_t objectCount() const { return liveCount_; }
-
-    // --- time ---
-    double time() const { return time_; }      // scaled game time
-    float deltaTime() const { return delta_; } // scaled time of this frame
-    double unscaledTime() const { return unscaledTime_; }
-    float timeScale() const { return timeScale_; }
-    void setTimeScale(float s) { timeScale_ = s < 0 ? 0 : s; }
-    uint64_t frameCount() const { return frameCount_; }
-    int targetFrameRate() const { return targetFrameRate_; }
-    void setTargetFrameRate(int fps) { targetFrameRate_ = fps; }
-    bool inPhysicsStep() const { return inPhysicsStep_; }
-
-    // The screen the game shows on (size, density, platform), kept current by the app.
-    const ScreenInfo& screen() const { return screen_; }
-    void setScreen(const ScreenInfo& s) { screen_ = s; }
-
-    // --- routines and scheduled operations ---
-    void startRoutine(GameObject& owner, Routine routine);
-    void schedule(GameObject& owner, const std::string& name, float delay,
-                  std::function<void()> op);
-    size_t routineCount() const { return routines_.size(); }
-
-    // --- named operations (buttons, toggles, sliders, scripts) ---
-    void addOperation(GameObject& owner, const std::string& name, std::function<void()> op);
-    // Calls the operation registered under `name` by a live object: one on `preferred` first.
-    bool callOperation(const std::string& name, GameObject* preferred = nullptr);
-    bool hasOperation(const std::string& name) const;
-
-    // --- scenes ---
-    void loadScene(const std::string& name);
-    std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name);
-    const std::string& sceneName() const { return sceneName_; }
-    // Builds a scene now (used at start-up and by tests); throws ContentError.
-    void loadSceneNow(const std::string& name);
 
     // --- the frame ---
     // input events, first-frame calls, physics steps, frame hooks, animators, routines and
     // scheduled operations, deferred destroys, a pending scene load.
     void frame(float dt, const std::vector<InputEvent>& events = {});
-
-    // --- systems ---
-    Physics& physics() { return *physics_; }
-    AudioSystem& audio() { return *audio_; }
-    Input& input() { return *input_; }
-    Prefs& prefs() { return *prefs_; }
-    Random& random() { return random_; }
-    Resources& resources() { return resources_; }
-    Templates& templates() { return *templates_; }
-    SpriteLibrary& sprites() { return *sprites_; }
-    // The advertising client, or null when the game runs without adverts.
-    AdsClient* ads() const { return ads_.get(); }
-    void setAds(std::unique_ptr<AdsClient> client);
-
-    // --- screenshots ---
-    // Asks for a screenshot of the next frame drawn, written to `path` by the app.
-    void requestScreenshot(std::string path) { screenshotRequest_ = std::move(path); }
-    // The pending request, cleared ("" when there is none).
-    std::string takeScreenshotRequest() { return std::exchange(screenshotRequest_, {}); }
-
-    // --- reporting ---
-    void trace(const std::string& type, TraceFields fields);
-    void log(const std::string& text); // a debug line: stdout and the trace
-    TraceSink* traceSink() const { return trace_; }
-
     // Runs the first-frame calls that are due now (tools and benchmarks that spawn between
     // frames use it to start what they made).
     void runPendingStarts();
+    bool inPhysicsStep() const { return inPhysicsStep_; }
+
+    // --- objects ---
+    // An empty object, made in code.
+    GameObject& create(const std::string& name, GameObject* parent = nullptr);
+    GameObject* resolve(const Handle& h) const;
+    // Every live object in update order (early ones first, then creation order).
+    template <typename F> void forEachObject(F&& f) const;
+    size_t objectCount() const { return liveCount_; }
+
+    // --- routines, scheduled and named operations, on the object that owns them ---
+    void startRoutine(GameObject& owner, Routine routine);
+    void schedule(GameObject& owner, const std::string& name, float delay,
+                  std::function<void()> op);
+    void addOperation(GameObject& owner, const std::string& name, std::function<void()> op);
+    size_t routineCount() const { return routines_.size(); }
+
+    // --- what the app keeps current and takes ---
+    void setScreen(const ScreenInfo& s) { screen_ = s; }
+    // Builds a scene now (used at start-up and by tests); throws ContentError.
+    void loadSceneNow(const std::string& name);
+    void setAds(std::unique_ptr<AdsClient> client);
+    // The pending screenshot request, cleared ("" when there is none).
+    std::string takeScreenshotRequest() { return std::exchange(screenshotRequest_, {}); }
+    TraceSink* traceSink() const { return trace_; }
+    Resources& resources() { return resources_; }
+    Templates& templates() { return *templates_; }
+
+    // --- the calls of behaviours (described in behaviour.h) ---
+    GameObject& spawn(const std::string& templatePath, Vec3 position, Vec3 rotation = {},
+                      GameObject* parent = nullptr, const std::string& name = "") override;
+    GameObject& spawn(const Template& tmpl, Vec3 position, Vec3 rotation = {},
+                      GameObject* parent = nullptr, const std::string& name = "") override;
+    void destroy(GameObject& object, float delay = 0) override;
+    GameObject* find(std::string_view name) const override;
+    GameObject* findIncludingInactive(std::string_view name) const override;
+    std::vector<GameObject*> findWithTag(std::string_view tag) const override;
+    bool anyWithTag(std::string_view tag) const override; // newest first: a fresh one is soon found
+
+    double time() const override { return time_; }
+    float deltaTime() const override { return delta_; }
+    double unscaledTime() const override { return unscaledTime_; }
+    float timeScale() const override { return timeScale_; }
+    void setTimeScale(float s) override { timeScale_ = s < 0 ? 0 : s; }
+    uint64_t frameCount() const override { return frameCount_; }
+    int targetFrameRate() const override { return targetFrameRate_; }
+    void setTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
+    const ScreenInfo& screen() const override { return screen_; }
+
+    bool callOperation(const std::string& name, GameObject* preferred = nullptr) override;
+    bool hasOperation(const std::string& name) const override;
+
+    void loadScene(const std::string& name) override;
+    std::shared_ptr<AsyncLoad> loadSceneAsync(const std::string& name) override;
+    const std::string& sceneName() const override { return sceneName_; }
+
+    Physics& physics() override { return *physics_; }
+    AudioSystem& audio() override { return *audio_; }
+    Input& input() override { return *input_; }
+    Prefs& prefs() override { return *prefs_; }
+    Random& random() override { return random_; }
+    SpriteLibrary& sprites() override { return *sprites_; }
+    AdsClient* ads() const override { return ads_.get(); }
+
+    void requestScreenshot(std::string path) override { screenshotRequest_ = std::move(path); }
+    void trace(const std::string& type, TraceFields fields) override;
+    void log(const std::string& text) override;
+
+  protected:
+    void visitObjects(void* f, void (*call)(void*, GameObject&)) const override {
+        forEachObject([&](GameObject& o) { call(f, o); });
+    }
 
   private:
     // The engine's own modules: objects, behaviours and routines call these.

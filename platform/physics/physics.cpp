@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
@@ -115,6 +116,15 @@ bool onBody(const GameObject& o) {
     return false;
 }
 
+// Room for a few shapes in every cell from the start, so that a walker or a resting body that comes
+// to a cell for the first time finds room there.
+void reserveCells(std::vector<std::vector<uint32_t>>& cells, size_t count) {
+    constexpr size_t kRoom = 4;
+    if (cells.size() >= count) return;
+    cells.resize(count);
+    for (auto& c : cells) c.reserve(kRoom);
+}
+
 // The grid holds at most this many cells a side; a runaway shape beyond sits in an edge cell.
 constexpr int kMaxGridSide = 512;
 // Room left around the shapes when the grid grows, so that it grows seldom.
@@ -122,10 +132,27 @@ constexpr int kGridMargin = 8;
 
 } // namespace
 
+Physics::Physics(World& world) : world_(world) {
+    // The step's lists start with room for what a level's play makes of them, so that the first
+    // contact of a kind in a steady game allocates nothing.
+    constexpr size_t kRoom = 64;
+    for (auto* list : {&bodyStill_, &bodyBody_, &bodyNow_}) list->reserve(kRoom);
+    for (auto* list : {&stillOn_, &stillOff_, &bodyContacts_, &nextContacts_, &stillEnded_,
+                       &stillBegun_, &bodyEnded_, &bodyBegun_})
+        list->reserve(kRoom);
+    for (auto* list : {&ended_, &begun_, &gone_}) list->reserve(kRoom);
+    freshPairs_.reserve(kRoom);
+    staticPairs_.reserve(kRoom);
+}
+
 // ---------------------------------------------------------------- entering and leaving
 
 bool Physics::live(const Entry& e) const {
     return e.collider->enabled && !e.object->destroyed() && e.object->activeInHierarchy();
+}
+
+uint8_t Physics::switches(const Entry& e) const {
+    return static_cast<uint8_t>((live(e) ? kLive : 0) | (e.collider->trigger ? kTrigger : 0));
 }
 
 Physics::Shape Physics::shapeNow(const Entry& e) const {
@@ -163,7 +190,7 @@ void Physics::growGrid(int x0, int y0, int x1, int y1) {
     if (w == gridW_ && h == gridH_ && minX == gridMinX_ && minY == gridMinY_) return;
     gridMinX_ = minX, gridMinY_ = minY, gridW_ = w, gridH_ = h;
     const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
-    if (cells_.size() < cellCount) cells_.resize(cellCount);
+    reserveCells(cells_, cellCount);
     for (auto& c : cells_) c.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
@@ -198,9 +225,12 @@ void Physics::enterEntry(uint32_t index) {
     gatherStatic(placed.box, candidates_);
     for (uint32_t other : candidates_) {
         const Entry& o = entries_[other];
-        if (o.object != placed.object && overlaps(placed.shape, o.shape))
-            freshPairs_.push_back({pairKey(placed.collider->id, o.collider->id), index, other,
-                                   placed.visit, o.visit});
+        if (o.object == placed.object || !overlaps(placed.shape, o.shape)) continue;
+        const bool placedFirst = placed.collider->id < o.collider->id;
+        const Contact objects{(placedFirst ? placed : o).object->handle(),
+                              (placedFirst ? o : placed).object->handle()};
+        freshPairs_.push_back({pairKey(placed.collider->id, o.collider->id), index, other,
+                               placed.visit, o.visit, objects, false});
     }
     for (int y = placed.y0; y <= placed.y1; ++y)
         for (int x = placed.x0; x <= placed.x1; ++x)
@@ -223,6 +253,47 @@ void Physics::leaveEntry(uint32_t index) {
         e.inGrid = false;
     }
     ++e.visit; // the pairs it made are stale now
+    if (e.pairs > 0) pairsStale_ = true;
+    e.pairs = 0;
+    if (e.resting) --resting_;
+    e.resting = false;
+}
+
+void Physics::bodyMoved(GameObject& o) {
+    // A resting shape goes back among the moving ones; so do those of children on bodies.
+    if (resting_ == 0) return;
+    for (uint32_t index : *slotEntries(o)) {
+        if (!entries_[index].resting) continue;
+        leaveEntry(index);
+        entries_[index].dynamic = true;
+        entries_[index].woke = true; // it moved: it does not rest again in this step
+        enterEntry(index);
+    }
+    for (const Handle& h : o.children())
+        if (GameObject* c = h.get()) bodyMoved(*c);
+}
+
+void Physics::restStill() {
+    // A shape on a body that the step left where it was joins the grid, so that its pairs are
+    // kept like those of any still shape (a pile of fainting enemies, a player standing).
+    restingNow_.clear();
+    size_t kept = 0;
+    for (uint32_t index : dynamic_) {
+        Entry& e = entries_[index];
+        if (!std::exchange(e.woke, false) && e.object->body && e.shape.box == e.was.box &&
+            e.shape.c == e.was.c && e.shape.half == e.was.half && e.shape.r == e.was.r)
+            restingNow_.push_back(index);
+        else
+            dynamic_[kept++] = index;
+    }
+    dynamic_.resize(kept);
+    for (uint32_t index : restingNow_) {
+        Entry& e = entries_[index];
+        e.dynamic = false;
+        enterEntry(index);
+        e.resting = true;
+        ++resting_;
+    }
 }
 
 void Physics::enter(GameObject& o) {
@@ -254,9 +325,12 @@ void Physics::leave(GameObject& o) {
     std::vector<uint32_t>& mine = *slotEntries(o);
     for (uint32_t index : mine) {
         leaveEntry(index);
-        const uint32_t visit = entries_[index].visit;
+        const Entry& was = entries_[index];
+        const uint32_t visit = was.visit;
+        const bool polled = was.polled;
         entries_[index] = Entry{};
         entries_[index].visit = visit;
+        entries_[index].polled = polled;
         freeEntries_.push_back(index);
     }
     mine.clear();
@@ -311,14 +385,21 @@ bool Physics::changed(const Watched& w, const GameObject& o) const {
 
 void Physics::rebuild() {
     dirty_ = false;
-    for (Entry& e : entries_) e = Entry{};
+    // Every kept pair goes stale, so that the next step ends the contacts not found again.
+    for (Entry& e : entries_) {
+        const uint32_t visit = e.visit + 1;
+        e = Entry{};
+        e.visit = visit;
+    }
+    pairsStale_ = !staticPairs_.empty();
+    paired_.clear();
+    resting_ = 0;
     freeEntries_.clear();
     for (uint32_t i = static_cast<uint32_t>(entries_.size()); i-- > 0;) freeEntries_.push_back(i);
     for (auto& list : bySlot_) list.clear();
     for (auto& c : cells_) c.clear();
     dynamic_.clear();
     bodies_.clear();
-    staticPairs_.clear();
     freshPairs_.clear();
     world_.forEachObject([&](GameObject& o) {
         if (!o.destroyed()) added(o);
@@ -440,74 +521,299 @@ bool Physics::inContact(uint32_t ia, uint32_t ib, bool overlapKnown) const {
     return overlapKnown || overlaps(shapeNow(a), shapeNow(b));
 }
 
-void Physics::addContact(uint64_t key, uint32_t ia, uint32_t ib) {
+Physics::Keyed Physics::contactOf(uint64_t key, uint32_t ia, uint32_t ib) const {
     const Entry& a = entries_[ia];
     const Entry& b = entries_[ib];
     const bool aFirst = a.collider->id < b.collider->id;
-    now_.emplace_back(
-        key, Contact{(aFirst ? a : b).object->handle(), (aFirst ? b : a).object->handle()});
+    return {key, Contact{(aFirst ? a : b).object->handle(), (aFirst ? b : a).object->handle()}};
 }
 
-void Physics::mergeFreshPairs() {
-    // The pairs found since the last step join the sorted list; stale ones of either list go.
-    auto stale = [this](const Pair& p) {
-        return entries_[p.a].visit != p.aVisit || entries_[p.b].visit != p.bVisit;
-    };
-    auto byKey = [](const Pair& x, const Pair& y) { return x.key < y.key; };
-    std::sort(freshPairs_.begin(), freshPairs_.end(), byKey);
-    mergedPairs_.clear();
-    size_t i = 0, j = 0;
-    while (i < staticPairs_.size() || j < freshPairs_.size()) {
-        const bool takeOld = j == freshPairs_.size() ||
-                             (i < staticPairs_.size() && staticPairs_[i].key < freshPairs_[j].key);
-        const Pair& p = takeOld ? staticPairs_[i++] : freshPairs_[j++];
-        if (!stale(p)) mergedPairs_.push_back(p);
-    }
-    staticPairs_.swap(mergedPairs_);
-    freshPairs_.clear();
+namespace {
+
+bool touching(uint8_t a, uint8_t b, uint8_t live, uint8_t trigger) {
+    return (a & b & live) && ((a | b) & trigger);
 }
 
-void Physics::findPairs() {
-    now_.clear();
-    auto key = [this](uint32_t a, uint32_t b) {
-        return pairKey(entries_[a].collider->id, entries_[b].collider->id);
-    };
-    if (exhaustive_) {
-        bodyNow_.clear();
-        for (uint32_t i = 0; i < entries_.size(); ++i)
-            for (uint32_t j = i + 1; j < entries_.size(); ++j)
-                if (entries_[i].object && entries_[j].object && inContact(i, j, false))
-                    bodyNow_.push_back({key(i, j), i, j});
-        std::sort(bodyNow_.begin(), bodyNow_.end(),
-                  [](const Found& x, const Found& y) { return x.key < y.key; });
-        for (const Found& f : bodyNow_) addContact(f.key, f.a, f.b);
+template <typename T> bool byKey(const T& x, const T& y) {
+    return x.key < y.key;
+}
+
+// Sorts by key: a radix sort on the two collider ids of the key for the long lists a blast makes
+// (thousands of contacts beginning at once), a comparison sort for the short ones.
+template <typename T> void sortByKey(std::vector<T>& list, std::vector<T>& scratch) {
+    constexpr size_t kShort = 256;
+    if (list.size() < kShort) {
+        std::sort(list.begin(), list.end(), byKey<T>);
         return;
     }
-    // Shapes on bodies: against the grid around them, and against each other.
-    bodyNow_.clear();
-    for (size_t k = 0; k < dynamic_.size(); ++k) {
-        const uint32_t a = dynamic_[k];
-        if (!live(entries_[a])) continue;
-        gatherStatic(entries_[a].box, candidates_);
-        for (uint32_t b : candidates_)
-            if (inContact(a, b, false)) bodyNow_.push_back({key(a, b), a, b});
-        for (size_t m = k + 1; m < dynamic_.size(); ++m)
-            if (inContact(a, dynamic_[m], false))
-                bodyNow_.push_back({key(a, dynamic_[m]), a, dynamic_[m]});
+    uint64_t low = ~uint64_t{0}, high = 0;
+    for (const T& item : list) low = std::min(low, item.key), high = std::max(high, item.key);
+    // Eleven bits a pass, from the lowest, as many passes as the keys' spread needs.
+    constexpr int kBits = 11;
+    constexpr size_t kBuckets = size_t{1} << kBits;
+    const uint64_t spread = high - low;
+    scratch.resize(list.size());
+    size_t counts[kBuckets];
+    for (int shift = 0; shift < 64 && (spread >> shift) != 0; shift += kBits) {
+        std::fill(std::begin(counts), std::end(counts), 0);
+        for (const T& item : list) ++counts[((item.key - low) >> shift) & (kBuckets - 1)];
+        size_t at = 0;
+        for (size_t& c : counts) at += std::exchange(c, at);
+        for (const T& item : list)
+            scratch[counts[((item.key - low) >> shift) & (kBuckets - 1)]++] = item;
+        list.swap(scratch);
     }
-    std::sort(bodyNow_.begin(), bodyNow_.end(),
-              [](const Found& x, const Found& y) { return x.key < y.key; });
-    // Shapes that stand still: the pairs found when they came, already in order. The two
-    // ordered lists are merged.
-    mergeFreshPairs();
-    size_t d = 0;
-    for (const Pair& p : staticPairs_) {
-        for (; d < bodyNow_.size() && bodyNow_[d].key < p.key; ++d)
-            addContact(bodyNow_[d].key, bodyNow_[d].a, bodyNow_[d].b);
-        if (inContact(p.a, p.b, true)) addContact(p.key, p.a, p.b);
-    }
-    for (; d < bodyNow_.size(); ++d) addContact(bodyNow_[d].key, bodyNow_[d].a, bodyNow_[d].b);
 }
+
+} // namespace
+
+void Physics::mergeFreshPairs() {
+    // Stale pairs go: one that touched ends its contact. The pairs found since the last step join
+    // the kept ones: one that touches begins a contact (the same key doing both, for a shape that
+    // moved within its neighbour, changes nothing). Kept pairs are in no order; what changes is
+    // put in key order once the step knows all of it.
+    auto current = [this](uint32_t entry, uint32_t visit) {
+        return entries_[entry].visit == visit;
+    };
+    if (pairsStale_) {
+        size_t kept = 0;
+        for (const Pair& p : staticPairs_) {
+            const bool aHere = current(p.a, p.aVisit), bHere = current(p.b, p.bVisit);
+            if (aHere && bHere) {
+                staticPairs_[kept++] = p;
+                continue;
+            }
+            if (p.touching) stillOff_.push_back({p.key, p.objects});
+            // The side that stays is in one pair fewer.
+            if (aHere) --entries_[p.a].pairs;
+            if (bHere) --entries_[p.b].pairs;
+        }
+        staticPairs_.resize(kept);
+    }
+    for (Pair p : freshPairs_) {
+        if (!current(p.a, p.aVisit) || !current(p.b, p.bVisit)) continue;
+        // Its switches as they are now; an entry in no other pair takes them as seen (one in
+        // others keeps what they saw, so that the poll below finds a change for them).
+        uint8_t now[2];
+        for (int k = 0; k < 2; ++k) {
+            const uint32_t index = k == 0 ? p.a : p.b;
+            Entry& e = entries_[index];
+            now[k] = switches(e);
+            if (e.pairs++ == 0) e.seen = now[k];
+            if (!e.polled) {
+                e.polled = true;
+                paired_.push_back(index);
+            }
+        }
+        p.touching = touching(now[0], now[1], kLive, kTrigger);
+        if (p.touching) stillOn_.push_back({p.key, p.objects});
+        staticPairs_.push_back(p);
+    }
+    freshPairs_.clear();
+    pairsStale_ = false;
+}
+
+void Physics::pollPaired() {
+    // The switches of every shape in a kept pair: a change (a collider switched off, an object
+    // deactivated or being destroyed, a shape made contact-only) looks at every pair again.
+    bool changed = false;
+    size_t kept = 0;
+    for (uint32_t index : paired_) {
+        Entry& e = entries_[index];
+        if (e.pairs == 0) {
+            e.polled = false;
+            continue;
+        }
+        paired_[kept++] = index;
+        const uint8_t now = switches(e);
+        if (now != e.seen) changed = true;
+        e.seen = now;
+    }
+    paired_.resize(kept);
+    if (!changed) return;
+    for (Pair& p : staticPairs_) {
+        const bool now = touching(entries_[p.a].seen, entries_[p.b].seen, kLive, kTrigger);
+        if (now == p.touching) continue;
+        p.touching = now;
+        (now ? stillOn_ : stillOff_).push_back({p.key, p.objects});
+    }
+}
+
+void Physics::stillContactsChange() {
+    stillEnded_.clear();
+    stillBegun_.clear();
+    stillOn_.clear();
+    stillOff_.clear();
+    if (!freshPairs_.empty() || pairsStale_) mergeFreshPairs();
+    pollPaired();
+    if (stillOn_.empty() && stillOff_.empty()) return;
+    sortByKey(stillOn_, keyedScratch_);
+    sortByKey(stillOff_, keyedScratch_);
+    // A key in both lists is a shape that left a pair and came back to it: no event.
+    size_t on = 0, off = 0;
+    while (on < stillOn_.size() || off < stillOff_.size()) {
+        if (off == stillOff_.size() ||
+            (on < stillOn_.size() && stillOn_[on].key < stillOff_[off].key))
+            stillBegun_.push_back(stillOn_[on++]);
+        else if (on == stillOn_.size() || stillOff_[off].key < stillOn_[on].key)
+            stillEnded_.push_back(stillOff_[off++]);
+        else
+            ++on, ++off;
+    }
+}
+
+size_t Physics::contactCount() const {
+    size_t still = 0;
+    for (const Pair& p : staticPairs_) still += p.touching;
+    return still + bodyContacts_.size();
+}
+
+void Physics::findEveryPair() {
+    // The reference: every shape against every other, where it is now.
+    bodyNow_.clear();
+    for (uint32_t i = 0; i < entries_.size(); ++i)
+        for (uint32_t j = i + 1; j < entries_.size(); ++j)
+            if (entries_[i].object && entries_[j].object && inContact(i, j, false))
+                bodyNow_.push_back(
+                    {pairKey(entries_[i].collider->id, entries_[j].collider->id), i, j});
+    std::sort(bodyNow_.begin(), bodyNow_.end(), byKey<Found>);
+}
+
+void Physics::findBodyPairs() {
+    // The live shapes on bodies, by collider id, so that pairs among them come out in key order.
+    movers_.clear();
+    for (uint32_t i : dynamic_)
+        if (live(entries_[i])) movers_.push_back(i);
+    auto byId = [this](uint32_t x, uint32_t y) {
+        return entries_[x].collider->id < entries_[y].collider->id;
+    };
+    if (!std::is_sorted(movers_.begin(), movers_.end(), byId))
+        std::sort(movers_.begin(), movers_.end(), byId);
+    auto meet = [](const Entry& a, const Entry& b) {
+        return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
+               overlaps(a.shape, b.shape);
+    };
+
+    // Against the still shapes around each.
+    bodyStill_.clear();
+    for (uint32_t a : movers_) {
+        const Entry& ea = entries_[a];
+        gatherStatic(ea.box, candidates_);
+        for (uint32_t b : candidates_) {
+            const Entry& eb = entries_[b];
+            if (meet(ea, eb) && live(eb))
+                bodyStill_.push_back({pairKey(ea.collider->id, eb.collider->id), a, b});
+        }
+    }
+    sortByKey(bodyStill_, foundScratch_);
+
+    // Among themselves, through the cells of their boxes. Each cell lists its bodies in id order,
+    // and each body meets only those after it, so the pairs come out in key order.
+    bodyBody_.clear();
+    const bool gridded = gridW_ > 0 && movers_.size() > 8;
+    if (gridded) {
+        reserveCells(bodyCells_, static_cast<size_t>(gridW_) * gridH_);
+        if (bodyMark_.size() < movers_.size()) bodyMark_.resize(movers_.size());
+        for (uint32_t k = 0; k < movers_.size(); ++k) {
+            int x0, y0, x1, y1;
+            cellsOf(entries_[movers_[k]].box, x0, y0, x1, y1);
+            x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
+            y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
+            for (int y = y0; y <= y1; ++y)
+                for (int x = x0; x <= x1; ++x) {
+                    const uint32_t cell = static_cast<uint32_t>(y * gridW_ + x);
+                    if (bodyCells_[cell].empty()) bodyCellsUsed_.push_back(cell);
+                    bodyCells_[cell].push_back(k);
+                }
+        }
+    }
+    for (uint32_t k = 0; k < movers_.size(); ++k) {
+        const Entry& ea = entries_[movers_[k]];
+        if (!gridded) {
+            for (uint32_t m = k + 1; m < movers_.size(); ++m)
+                if (meet(ea, entries_[movers_[m]]))
+                    bodyBody_.push_back(
+                        {pairKey(ea.collider->id, entries_[movers_[m]].collider->id), movers_[k],
+                         movers_[m]});
+            continue;
+        }
+        int x0, y0, x1, y1;
+        cellsOf(ea.box, x0, y0, x1, y1);
+        x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
+        y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
+        bodyCandidates_.clear();
+        const bool oneCell = x0 == x1 && y0 == y1;
+        if (!oneCell && ++bodyMarkStamp_ == 0) {
+            std::fill(bodyMark_.begin(), bodyMark_.end(), 0);
+            bodyMarkStamp_ = 1;
+        }
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x) {
+                const auto& cell = bodyCells_[static_cast<size_t>(y) * gridW_ + x];
+                for (auto it = std::upper_bound(cell.begin(), cell.end(), k); it != cell.end();
+                     ++it) {
+                    if (!oneCell) {
+                        if (bodyMark_[*it] == bodyMarkStamp_) continue;
+                        bodyMark_[*it] = bodyMarkStamp_;
+                    }
+                    bodyCandidates_.push_back(*it);
+                }
+            }
+        if (!oneCell) std::sort(bodyCandidates_.begin(), bodyCandidates_.end());
+        for (uint32_t m : bodyCandidates_) {
+            const Entry& eb = entries_[movers_[m]];
+            if (meet(ea, eb))
+                bodyBody_.push_back(
+                    {pairKey(ea.collider->id, eb.collider->id), movers_[k], movers_[m]});
+        }
+    }
+    for (uint32_t cell : bodyCellsUsed_) bodyCells_[cell].clear();
+    bodyCellsUsed_.clear();
+
+    bodyNow_.clear();
+    std::merge(bodyStill_.begin(), bodyStill_.end(), bodyBody_.begin(), bodyBody_.end(),
+               std::back_inserter(bodyNow_), byKey<Found>);
+}
+
+void Physics::diffContacts(std::vector<Keyed>& list, const std::vector<Found>& now,
+                           std::vector<Keyed>& ended, std::vector<Keyed>& begun) {
+    ended.clear();
+    begun.clear();
+    nextContacts_.clear();
+    size_t i = 0, j = 0;
+    while (i < list.size() || j < now.size()) {
+        if (j == now.size() || (i < list.size() && list[i].key < now[j].key)) {
+            ended.push_back(list[i++]);
+        } else if (i == list.size() || now[j].key < list[i].key) {
+            nextContacts_.push_back(contactOf(now[j].key, now[j].a, now[j].b));
+            begun.push_back(nextContacts_.back());
+            ++j;
+        } else {
+            nextContacts_.push_back(list[i++]);
+            ++j;
+        }
+    }
+    list.swap(nextContacts_);
+}
+
+namespace {
+
+// `a` and `b` merged in key order, less the keys both hold (a contact that moved from one list
+// to the other neither ends nor begins).
+template <typename Keyed, typename Contact>
+void mergeEvents(const std::vector<Keyed>& a, const std::vector<Keyed>& b,
+                 std::vector<Contact>& out) {
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i < a.size() || j < b.size()) {
+        if (j == b.size() || (i < a.size() && a[i].key < b[j].key))
+            out.push_back(a[i++].contact);
+        else
+            out.push_back(b[j++].contact);
+    }
+}
+
+} // namespace
 
 void Physics::step(float dt) {
     sync();
@@ -524,36 +830,57 @@ void Physics::step(float dt) {
             o.setPosition({p.x + b.velocity.x * dt, p.y + b.velocity.y * dt, p.z});
         }
     }
-    // Where the moves took the shapes on bodies.
+    // Where the moves took the shapes on bodies; those that stayed put rest in the grid.
     for (uint32_t i : dynamic_) {
         Entry& e = entries_[i];
+        e.was = e.shape;
         e.shape = shapeOfBounds(shapeOf(*e.object, *e.collider), e.box.minX, e.box.minY, e.box.maxX,
                                 e.box.maxY);
     }
+    if (!exhaustive_) restStill();
 
     stepping_ = true;
-    findPairs();
+    if (exhaustive_) {
+        freshPairs_.clear();
+        staticPairs_.clear();
+        pairsStale_ = false;
+        stillEnded_.clear();
+        stillBegun_.clear();
+        findEveryPair();
+    } else {
+        stillContactsChange();
+        findBodyPairs();
+    }
     stepping_ = false;
+    diffContacts(bodyContacts_, bodyNow_, bodyEnded_, bodyBegun_);
 
-    // Ended: in the last step's list only; begun: in this one's only. Both lists are sorted.
+    // A contact that went from one list to the other (a shape that got a body) goes on. What is
+    // left of the two lists, in key order, is sent.
+    auto cancel = [](std::vector<Keyed>& x, std::vector<Keyed>& y) {
+        if (x.empty() || y.empty()) return;
+        size_t i = 0, j = 0, keptX = 0, keptY = 0;
+        while (i < x.size() || j < y.size()) {
+            if (j == y.size() || (i < x.size() && x[i].key < y[j].key)) {
+                x[keptX++] = x[i++];
+            } else if (i == x.size() || y[j].key < x[i].key) {
+                y[keptY++] = y[j++];
+            } else {
+                ++i;
+                ++j;
+            }
+        }
+        x.resize(keptX);
+        y.resize(keptY);
+    };
+    cancel(stillEnded_, bodyBegun_);
+    cancel(bodyEnded_, stillBegun_);
+
     // The event lists are taken out of the members while handlers run, so they stay whole.
     std::vector<Contact> ended, begun;
     ended.swap(ended_);
     begun.swap(begun_);
-    ended.clear();
-    begun.clear();
-    size_t i = 0, j = 0;
-    while (i < contacts_.size() || j < now_.size()) {
-        if (j == now_.size() || (i < contacts_.size() && contacts_[i].first < now_[j].first)) {
-            ended.push_back(contacts_[i++].second);
-        } else if (i == contacts_.size() || now_[j].first < contacts_[i].first) {
-            begun.push_back(now_[j++].second);
-        } else {
-            ++i;
-            ++j;
-        }
-    }
-    contacts_.swap(now_);
+    mergeEvents(stillEnded_, bodyEnded_, ended);
+    mergeEvents(stillBegun_, bodyBegun_, begun);
 
     // A side that is being destroyed is not told, as when the contact ends at its destroy.
     for (const Contact& c : ended) {
@@ -576,8 +903,15 @@ void Physics::step(float dt) {
 }
 
 void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents) {
+    // Only an object with shapes can be in a contact; when none of them has any (score popups,
+    // sounds, routines' holders), the contacts need not be looked at. (An object made in code
+    // may have dropped its shapes since its last step: those count as shaped.)
+    bool shaped = false;
     for (const Handle& h : objects)
-        if (GameObject* o = h.get()) leave(*o);
+        if (GameObject* o = h.get()) {
+            shaped = shaped || !slotEntries(*o)->empty();
+            leave(*o);
+        }
     // The leaving objects marked by slot, so that each contact is looked up at once.
     if (++leavingPass_ == 0) {
         std::fill(leavingMark_.begin(), leavingMark_.end(), std::pair<uint32_t, uint32_t>{0, 0});
@@ -591,19 +925,34 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
         return h.slot() < leavingMark_.size() && leavingMark_[h.slot()].first == leavingPass_ &&
                leavingMark_[h.slot()].second == h.generation();
     };
-    watched_.erase(
-        std::remove_if(watched_.begin(), watched_.end(),
-                       [&](const Watched& w) { return !w.object.get() || leaving(w.object); }),
-        watched_.end());
-    std::vector<Contact> gone;
-    gone.swap(gone_);
-    gone.clear();
-    auto keep = std::remove_if(contacts_.begin(), contacts_.end(), [&](const auto& kc) {
-        if (!(leaving(kc.second.a) || leaving(kc.second.b))) return false;
-        gone.push_back(kc.second);
+    watched_.erase(std::remove_if(watched_.begin(), watched_.end(),
+                                  [&](const Watched& w) {
+                                      if (!w.object.get()) return true;
+                                      if (!leaving(w.object)) return false;
+                                      shaped = true;
+                                      return true;
+                                  }),
+                   watched_.end());
+    if (!shaped) return;
+    // Their contacts, in key order: kept pairs that touch, which touch no more (they are stale
+    // now, and go at the next step), and those with a body.
+    stillEnded_.clear();
+    bodyEnded_.clear();
+    for (Pair& p : staticPairs_) {
+        if (!p.touching || !(leaving(p.objects.a) || leaving(p.objects.b))) continue;
+        p.touching = false;
+        stillEnded_.push_back({p.key, p.objects});
+    }
+    sortByKey(stillEnded_, keyedScratch_);
+    auto keep = std::remove_if(bodyContacts_.begin(), bodyContacts_.end(), [&](const Keyed& kc) {
+        if (!(leaving(kc.contact.a) || leaving(kc.contact.b))) return false;
+        bodyEnded_.push_back(kc);
         return true;
     });
-    contacts_.erase(keep, contacts_.end());
+    bodyContacts_.erase(keep, bodyContacts_.end());
+    std::vector<Contact> gone;
+    gone.swap(gone_);
+    mergeEvents(stillEnded_, bodyEnded_, gone);
     for (const Contact& c : gone) {
         if (!sendEvents) continue;
         GameObject* a = c.a.get();

@@ -7,7 +7,10 @@
 // The work of a step follows what moves. Shapes that stand still (bricks, walls, flames, power-ups,
 // the door) sit in a uniform grid of whole cells, entered when they are spawned or moved and left
 // when they go; the pairs they make among themselves are found once, when one of them arrives,
-// and kept. Only the shapes on bodies (the player, the enemies) are looked up anew each step.
+// and kept, and so are their contacts: a step looks again only at the pairs that came or went
+// and at those of a shape switched on or off. Only the shapes on bodies (the player, the
+// enemies) are looked up anew each step, against the grid and, through a grid of their own
+// filled each step, against each other.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -56,7 +59,7 @@ struct Hit {
 
 class Physics {
   public:
-    explicit Physics(World& world) : world_(world) {}
+    explicit Physics(World& world);
 
     // Every collider the segment from `origin` along `direction` (normalised here) for `length`
     // touches, including one that contains the origin, nearest first; ties by collider id.
@@ -80,7 +83,7 @@ class Physics {
     // compared with.
     void setExhaustive(bool on) { exhaustive_ = on; }
 
-    size_t contactCount() const { return contacts_.size(); }
+    size_t contactCount() const;
 
   private:
     // The engine's own calls: the world steps the physics and tells it of objects that come,
@@ -96,6 +99,8 @@ class Physics {
     void added(GameObject& object);
     void moved(GameObject& object);
     void watch(GameObject& object);
+    // setPosition of an object with a body: its resting shapes move again.
+    void bodyMoved(GameObject& object);
     // Objects about to be freed: their contacts end now (the other side gets the end event) and
     // their shapes leave the grid.
     void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
@@ -114,7 +119,13 @@ class Physics {
         int x0 = 0, y0 = 0, x1 = -1, y1 = -1; // the grid cells it is entered in
         bool dynamic = false; // on an object with a body (or under one): kept out of the grid
         bool inGrid = false;
-        uint32_t visit = 0; // counts the times the entry left, so that old pairs are known
+        uint32_t visit = 0;   // counts the times the entry left, so that old pairs are known
+        uint32_t pairs = 0;   // the kept pairs it is in; each step looks at such entries' switches
+        uint8_t seen = 0;     // its switches (kLive, kTrigger) when a step last looked
+        bool polled = false;  // in `paired_`
+        bool resting = false; // on a body, but in the grid while the body stays put
+        bool woke = false;    // left the grid since the last step
+        Shape was{};          // on a body, where the step before found it
     };
     // What a watched object was made of when it was last looked at.
     struct Watched {
@@ -126,19 +137,32 @@ class Physics {
         std::vector<Collider> shapes;
     };
     struct Contact {
-        Handle a, b;
+        Handle a, b; // the lower collider id's object first
     };
     // Two overlapping shapes of the grid, by entry; stale once either entry has left since.
     struct Pair {
         uint64_t key; // as for contacts
         uint32_t a, b;
         uint32_t aVisit, bVisit;
+        Contact objects;
+        bool touching; // in contact as of the last step
     };
+    // A pair found or changed in this step, by key.
+    struct Found {
+        uint64_t key;
+        uint32_t a, b;
+    };
+    struct Keyed {
+        uint64_t key;
+        Contact contact;
+    };
+    static constexpr uint8_t kLive = 1, kTrigger = 2;
 
     // Entering and leaving: an object's shapes all at once.
     void enter(GameObject& o);
     void leave(GameObject& o);
     void enterEntry(uint32_t index);
+    void restStill();
     void leaveEntry(uint32_t index);
     void place(Entry& e);
     void growGrid(int x0, int y0, int x1, int y1);
@@ -153,11 +177,21 @@ class Physics {
     void gatherStatic(const Box& b, std::vector<uint32_t>& out);
     void gather(const Box& b, std::vector<uint32_t>& out);
     bool live(const Entry& e) const;
+    uint8_t switches(const Entry& e) const;
     Shape shapeNow(const Entry& e) const;
     bool inContact(uint32_t a, uint32_t b, bool overlapKnown) const;
-    void addContact(uint64_t key, uint32_t a, uint32_t b);
+    Keyed contactOf(uint64_t key, uint32_t a, uint32_t b) const;
+    // The still shapes' side of a step: pairs that came, went or were switched, as contacts
+    // that begin (`stillOn_`) and end (`stillOff_`).
     void mergeFreshPairs();
-    void findPairs();
+    void pollPaired();
+    void stillContactsChange();
+    // The bodies' side: every contact with a shape on a body this step, sorted, into `bodyNow_`.
+    void findBodyPairs();
+    void findEveryPair();
+    // Replaces `list` by `now`, the ended and begun contacts going to `ended` and `begun`.
+    void diffContacts(std::vector<Keyed>& list, const std::vector<Found>& now,
+                      std::vector<Keyed>& ended, std::vector<Keyed>& begun);
 
     World& world_;
     bool dirty_ = false;
@@ -173,29 +207,40 @@ class Physics {
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
     std::vector<Watched> watched_;
-    // Overlapping shapes of the grid, contact-only or not, sorted by key; those found since the
-    // last step wait in `freshPairs_` and are merged in before the next one.
-    std::vector<Pair> staticPairs_, freshPairs_, mergedPairs_;
+    // Overlapping shapes of the grid, contact-only or not, in no order; those found since the
+    // last step wait in `freshPairs_` and join them before the next one. `pairsStale_`: an
+    // entry in a kept pair has left since.
+    std::vector<Pair> staticPairs_, freshPairs_;
+    bool pairsStale_ = false;
+    std::vector<uint32_t>
+        paired_; // entries in kept pairs (and some that were), looked at each step
+    std::vector<Keyed> stillOn_, stillOff_, keyedScratch_;
+    std::vector<Found> foundScratch_;
 
     // Uniform grid of cell size 1, grown to hold what enters it.
     int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
 
-    // Pairs in contact after the last step, sorted by key (lower id << 32 | higher id).
-    std::vector<std::pair<uint64_t, Contact>> contacts_;
+    // Pairs in contact after the last step with a shape on a body, sorted by key (lower id << 32
+    // | higher id); those of two still shapes are the kept pairs that touch.
+    std::vector<Keyed> bodyContacts_;
     // Scratch reused by every step and query.
-    std::vector<std::pair<uint64_t, Contact>> now_;
+    std::vector<Keyed> nextContacts_, stillEnded_, stillBegun_, bodyEnded_, bodyBegun_;
+    std::vector<Keyed> endedKeyed_, begunKeyed_, goneKeyed_;
     std::vector<Contact> ended_, begun_, gone_;
     std::vector<uint32_t> candidates_;
     // The objects leaving now, marked by slot: the mark of the pass and the handle's generation.
     std::vector<std::pair<uint32_t, uint32_t>> leavingMark_;
     uint32_t leavingPass_ = 0;
-    // This step's pairs with a body in them, sorted before they join the rest.
-    struct Found {
-        uint64_t key;
-        uint32_t a, b;
-    };
-    std::vector<Found> bodyNow_;
+    // This step's pairs with a body in them: with still shapes, among bodies, and both merged.
+    std::vector<Found> bodyStill_, bodyBody_, bodyNow_;
+    std::vector<uint32_t> movers_; // live entries on bodies, by collider id
+    std::vector<uint32_t> restingNow_;
+    size_t resting_ = 0; // entries on bodies resting in the grid
+    // The bodies' grid, as large as the still one, filled each step with indices into `movers_`.
+    std::vector<std::vector<uint32_t>> bodyCells_;
+    std::vector<uint32_t> bodyCellsUsed_, bodyCandidates_, bodyMark_;
+    uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
 };
 

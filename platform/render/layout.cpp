@@ -26,8 +26,10 @@ struct Placement {
     Vec2 pivotLocal;
     Vec2 pivotCanvas;
     Vec2 scale;
-    Vec2 window; // the window's size in pixels
+    const ScreenLayout* screen; // the window
 };
+
+Placement frameOf(UiFrame frame, const ScreenLayout& s);
 
 struct Fit {
     float scale = 1;
@@ -58,13 +60,19 @@ void layoutElement(GameObject& o, const Placement& parent, Fit fit = {}) {
                   me.pivotCanvas.y - u.pivot.y * h * me.scale.y, w * me.scale.x, h * me.scale.y};
         // In a window of a new size a joystick measures its new place once no finger holds it;
         // a held one keeps the place its finger started from until it lets go.
-        if (u.joystick && u.joystick->finger < 0 && u.joystick->measuredWindow != parent.window) {
+        const Vec2 window{static_cast<float>(parent.screen->width),
+                          static_cast<float>(parent.screen->height)};
+        if (u.joystick && u.joystick->finger < 0 && u.joystick->measuredWindow != window) {
             u.joystick->measured = u.rect;
-            u.joystick->measuredWindow = parent.window;
+            u.joystick->measuredWindow = window;
         }
     }
+    // A child in a frame of its own (a shade over the whole window) anchors in that frame.
     for (const Handle& c : o.children())
-        if (GameObject* child = c.get()) layoutElement(*child, me);
+        if (GameObject* child = c.get()) {
+            const bool own = child->ui && child->ui->frame != UiFrame::Picture;
+            layoutElement(*child, own ? frameOf(child->ui->frame, *parent.screen) : me);
+        }
 }
 
 bool overlaps(const RectF& a, const RectF& b) {
@@ -95,20 +103,19 @@ Fit clearOf(const RectF& r, float pivotX, const RectF& frame, const RectF& keep)
 }
 
 Placement frameOf(UiFrame frame, const ScreenLayout& s) {
-    const Vec2 window{static_cast<float>(s.width), static_cast<float>(s.height)};
     switch (frame) {
     case UiFrame::Screen:
-        return {{0, 0, s.screen.w, s.screen.h}, {0, 0}, {s.screen.x, s.screen.y}, {1, 1}, window};
+        return {{0, 0, s.screen.w, s.screen.h}, {0, 0}, {s.screen.x, s.screen.y}, {1, 1}, &s};
     case UiFrame::Controls:
         return {{0, 0, s.controlsSize.x, s.controlsSize.y},
                 {0, 0},
                 {s.screen.x, s.screen.y},
                 {s.controlsUnit, s.controlsUnit},
-                window};
+                &s};
     case UiFrame::Picture:
         break;
     }
-    return {{0, 0, kCanvasWidth, kCanvasHeight}, {0, 0}, {0, 0}, {1, 1}, window};
+    return {{0, 0, kCanvasWidth, kCanvasHeight}, {0, 0}, {0, 0}, {1, 1}, &s};
 }
 
 RectF canvasRectOf(const Placement& p) {
@@ -116,16 +123,18 @@ RectF canvasRectOf(const Placement& p) {
 }
 
 // Lays out a root kept clear of others again, moved and shrunk as it needs.
-void keepClear(World& world, GameObject& root, const Placement& frame) {
+void keepClear(const std::vector<GameObject*>& roots, GameObject& root, const Placement& frame) {
     UiElement& u = *root.ui;
     const RectF r = u.rect;
     const float pivotX = r.x + u.pivot.x * r.w;
     Fit chosen;
     bool any = false;
     for (const std::string& name : u.keepClearOf) {
-        const GameObject* other = world.find(name);
-        if (!other || !other->ui) continue;
-        const Fit fit = clearOf(r, pivotX, canvasRectOf(frame), other->ui->rect);
+        const auto other = std::find_if(roots.begin(), roots.end(), [&](const GameObject* o) {
+            return o->name == name && o->activeInHierarchy() && !o->destroyed();
+        });
+        if (other == roots.end()) continue;
+        const Fit fit = clearOf(r, pivotX, canvasRectOf(frame), (*other)->ui->rect);
         chosen = fit;
         any = true;
         if (fit.scale >= kWorthwhileFit) break;
@@ -166,12 +175,17 @@ ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas, bool t
     return out;
 }
 
-bool showsTouchControls(const World& world) {
-    bool any = false;
+void uiRoots(const World& world, std::vector<GameObject*>& out) {
+    out.clear();
     world.forEachObject([&](GameObject& o) {
-        if (!any && o.ui && o.ui->frame == UiFrame::Controls && o.activeInHierarchy()) any = true;
+        if (o.ui && (!o.parent() || !o.parent()->ui)) out.push_back(&o);
     });
-    return any;
+}
+
+bool showsTouchControls(const std::vector<GameObject*>& roots) {
+    return std::any_of(roots.begin(), roots.end(), [](const GameObject* o) {
+        return o->ui->frame == UiFrame::Controls && o->activeInHierarchy();
+    });
 }
 
 const GameObject* mainCamera(World& world) {
@@ -190,23 +204,19 @@ float artPixelsInCanvas(World& world) {
     return kCanvasHeight / (2 * halfHeight * kPixelsPerUnit);
 }
 
-void layoutUi(World& world, const ScreenLayout& screen) {
-    world.forEachObject([&](GameObject& o) {
-        if (!o.ui || (o.parent() && o.parent()->ui)) return;
-        const Placement frame = frameOf(o.ui->frame, screen);
-        layoutElement(o, frame);
-    });
+void layoutUi(const std::vector<GameObject*>& roots, const ScreenLayout& screen) {
+    for (GameObject* o : roots) layoutElement(*o, frameOf(o->ui->frame, screen));
     // Kept clear of what is laid out by now, whatever order the roots were made in.
-    world.forEachObject([&](GameObject& o) {
-        if (!o.ui || (o.parent() && o.parent()->ui) || o.ui->keepClearOf.empty()) return;
-        keepClear(world, o, frameOf(o.ui->frame, screen));
-    });
+    for (GameObject* o : roots)
+        if (!o->ui->keepClearOf.empty()) keepClear(roots, *o, frameOf(o->ui->frame, screen));
 }
 
 void layoutUi(World& world) {
+    std::vector<GameObject*> roots;
+    uiRoots(world, roots);
     const ScreenInfo& s = world.screen();
-    layoutUi(world,
-             layoutScreen(s.width, s.height, artPixelsInCanvas(world), showsTouchControls(world)));
+    layoutUi(roots,
+             layoutScreen(s.width, s.height, artPixelsInCanvas(world), showsTouchControls(roots)));
 }
 
 } // namespace eng

@@ -2,6 +2,8 @@
 // Where things stand in a window of any shape or size: the world's picture, and the frames the
 // UI canvas is anchored in (see UiFrame). Worked out again for every frame, so a window can be
 // resized or a phone turned while the game runs.
+#include <vector>
+
 #include "platform/core/math.h"
 #include "platform/input/input.h"
 
@@ -31,17 +33,20 @@ struct ScreenLayout {
 ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas,
                           bool touchControls = true);
 
-// Whether the world shows anything in the controls' frame (the play scene's touch controls).
-bool showsTouchControls(const World& world);
+// The roots of the UI canvas, in creation order.
+void uiRoots(const World& world, std::vector<GameObject*>& out);
+// Whether any of these roots is shown in the controls' frame (the play scene's touch controls).
+bool showsTouchControls(const std::vector<GameObject*>& roots);
 
 // The camera the world is seen through: "Main Camera", else the first active one; or none.
 const GameObject* mainCamera(World& world);
 // Canvas pixels in one art pixel of that camera's view (3 at the default camera).
 float artPixelsInCanvas(World& world);
 
-// Lays out every UI element of the world (their canvas rectangles) for `screen`, keeping clear
-// what each root must keep clear of; a joystick that no finger holds measures its new place.
-void layoutUi(World& world, const ScreenLayout& screen);
+// Lays out every UI element under `roots` (their canvas rectangles) for `screen`, keeping clear
+// what each root must keep clear of (other roots, by name); in a window of a new size a joystick
+// that no finger holds measures its new place.
+void layoutUi(const std::vector<GameObject*>& roots, const ScreenLayout& screen);
 // For the world's screen (the window the app last reported; 1280 x 720 until then).
 void layoutUi(World& world);
 

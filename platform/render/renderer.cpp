@@ -190,10 +190,7 @@ void paintUi(World& world, GameObject& o, Painter& p) {
 } // namespace
 
 void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out) {
-    out.clear();
-    world.forEachObject([&](GameObject& o) {
-        if (o.ui && (!o.parent() || !o.parent()->ui)) out.push_back(&o);
-    });
+    uiRoots(world, out);
     std::stable_sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) {
         return a->ui->order < b->ui->order;
     });
@@ -219,7 +216,9 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
     const GameObject* camObj = mainCamera(world);
     const Camera* cam = camObj ? camObj->camera.get() : nullptr;
     const float artInCanvas = artPixelsInCanvas(world);
-    const ScreenLayout screen = layoutScreen(width, height, artInCanvas, showsTouchControls(world));
+    uiRootsInDrawOrder(world, roots_);
+    const ScreenLayout screen =
+        layoutScreen(width, height, artInCanvas, showsTouchControls(roots_));
     const CanvasMapping& fit = screen.canvas;
     world.input().setMapping(fit);
 
@@ -280,9 +279,8 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
         }
     }
 
-    layoutUi(world, screen);
+    layoutUi(roots_, screen);
     Painter paint(out.overlay, fit);
-    uiRootsInDrawOrder(world, roots_);
     for (GameObject* o : roots_) paintUi(world, *o, paint);
 }
 

@@ -1,8 +1,8 @@
 #include "platform/web/web_audio.h"
 
-#include <algorithm>
-#include <cmath>
 #include <unordered_map>
+
+#include "platform/audio/playing_sources.h"
 
 extern "C" {
 void bgweb_audio_clip(int clip, const int16_t* samples, int count, int rate);
@@ -20,19 +20,14 @@ class WebAudioDevice final : public AudioDevice {
     explicit WebAudioDevice(std::function<double()> clock) : clock_(std::move(clock)) {}
 
     int addSource(std::shared_ptr<const AudioClip> clip) override {
-        const int id = nextSource_++;
-        Source& s = sources_[id];
-        s.clip = std::move(clip);
-        s.clipId = clipId(s.clip);
-        return id;
+        // The page gets the clip's samples now, not in front of its first play.
+        if (clip) upload(clip);
+        return sources_.add(std::move(clip));
     }
 
     void removeSource(int source) override {
-        auto it = sources_.find(source);
-        if (it == sources_.end()) return;
         bgweb_audio_stop(source);
-        const std::shared_ptr<const AudioClip> clip = std::move(it->second.clip);
-        sources_.erase(it);
+        const std::shared_ptr<const AudioClip> clip = sources_.remove(source);
         // The page lets a clip's samples go once nothing else holds the clip.
         if (clip && clip.use_count() == 1) {
             if (auto c = clips_.find(clip.get()); c != clips_.end()) {
@@ -43,46 +38,28 @@ class WebAudioDevice final : public AudioDevice {
     }
 
     void play(int source) override {
-        auto it = sources_.find(source);
-        if (it == sources_.end() || !it->second.clip) return;
-        Source& s = it->second;
-        s.playing = true;
-        s.start = clock_();
-        bgweb_audio_play(source, s.clipId, s.clip->loop ? 1 : 0, s.clip->volume);
+        if (const AudioClip* clip = sources_.play(source, clock_()))
+            bgweb_audio_play(source, clips_.at(clip).id, clip->loop ? 1 : 0, clip->volume);
     }
 
     void stop(int source) override {
-        auto it = sources_.find(source);
-        if (it == sources_.end()) return;
-        it->second.playing = false;
+        sources_.stop(source);
         bgweb_audio_stop(source);
     }
 
     bool isPlaying(int source, double now) const override {
-        const auto it = sources_.find(source);
-        if (it == sources_.end() || !it->second.playing || !it->second.clip) return false;
-        const AudioClip& clip = *it->second.clip;
-        return clip.loop || now - it->second.start < clip.seconds();
+        return sources_.isPlaying(source, now);
     }
 
     void setGlobalVolume(float volume) override {
-        if (!std::isfinite(volume)) return;
-        volume_ = std::clamp(volume, 0.0f, 1.0f);
+        volume_ = clampedVolume(volume, volume_);
         bgweb_audio_volume(volume_);
     }
     float globalVolume() const override { return volume_; }
 
   private:
-    struct Source {
-        std::shared_ptr<const AudioClip> clip;
-        int clipId = 0;
-        bool playing = false;
-        double start = 0;
-    };
-
     // The page's buffer for a clip, handed over once however many sources share the clip.
-    int clipId(const std::shared_ptr<const AudioClip>& clip) {
-        if (!clip) return 0;
+    void upload(const std::shared_ptr<const AudioClip>& clip) {
         auto [it, added] = clips_.try_emplace(clip.get());
         // A dead entry at this address belonged to an older clip that was freed elsewhere.
         if (!added && it->second.clip.expired()) {
@@ -94,18 +71,16 @@ class WebAudioDevice final : public AudioDevice {
             bgweb_audio_clip(it->second.id, clip->samples.data(),
                              static_cast<int>(clip->samples.size()), kSampleRate);
         }
-        return it->second.id;
     }
 
     std::function<double()> clock_;
-    std::unordered_map<int, Source> sources_;
+    PlayingSources sources_;
     struct Clip {
         std::weak_ptr<const AudioClip> clip;
         int id = 0;
     };
     // Keyed by address; the weak pointer tells a live clip from a newer one at the same address.
     std::unordered_map<const AudioClip*, Clip> clips_;
-    int nextSource_ = 1;
     int nextClip_ = 1;
     float volume_ = 1.0f;
 };

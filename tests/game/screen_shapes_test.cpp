@@ -116,6 +116,9 @@ TEST(ScreenShapes, OnAScreenWiderThanThePictureTheControlsStandInTheRoomBesideIt
             for (const char* name : {"ControlPad", "VirtualJoystick", "ActionButtons"}) {
                 if (!s.world->find(name)) continue;
                 EXPECT_FALSE(overlaps(s.rect(name), view)) << name << " " << show(s.rect(name));
+                // The end panels' shades and the menu's reach them there.
+                for (const char* shade : {"GameOverShade", "GameClearShade", "SettingMenu"})
+                    EXPECT_TRUE(inside(s.rect(name), s.rect(shade))) << shade << " over " << name;
             }
         }
 }
