@@ -5,6 +5,7 @@
 #   make test-sanitize   the same suite under AddressSanitizer + UBSan
 #   make fuzz   the fuzz targets for minutes each (FUZZ_SECONDS); make test-fuzz: the suite's 20 s
 #   make web    the browser build into build-web/ (page, wasm, content); make serve shows it
+#   make soak   the bot over every level and bonus stage for HOURS simulated hours (default 10)
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 BUILD ?= build
@@ -35,7 +36,7 @@ FUZZ_DEB_PACKAGES := clang libclang-rt-dev
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 .PHONY: all deps deps-web deps-fuzz configure build play test test-sanitize test-fuzz fuzz \
-	fuzz-build bench web serve clean format
+	fuzz-build bench soak web serve clean format
 
 all: build
 
@@ -105,6 +106,14 @@ XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 
 
 bench: build
 	$(XVFB) ./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true
+
+# The soak: HOURS of game time in all, shared evenly among the 48 levels and the six areas' bonus
+# stages, a worker process on each of JOBS cores, every frame checked. The report (wins, deaths and
+# game overs per level, and every invariant with its checks and breaches) is printed and kept in
+# build/soak-report.txt; it exits 1 when anything broke.
+HOURS ?= 10
+soak: build
+	./$(BUILD)/blastgrid_soak --hours $(HOURS) --jobs $(JOBS) --report $(BUILD)/soak-report.txt
 
 $(WEB_BUILD)/build.ninja: Makefile
 	$(EMENV) emcmake cmake -S . -B $(WEB_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Release \

@@ -404,14 +404,16 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
                      w, "\"ui\"");
             if (auto x = v->find("frame"); x != v->end()) {
                 const std::string f = text(*x, w, "frame");
-                if (f == "picture")
+                if (f == "parent")
+                    u.frame = UiFrame::Parent;
+                else if (f == "picture")
                     u.frame = UiFrame::Picture;
                 else if (f == "screen")
                     u.frame = UiFrame::Screen;
                 else if (f == "controls")
                     u.frame = UiFrame::Controls;
                 else
-                    w.fail("\"frame\" must be picture, screen or controls");
+                    w.fail("\"frame\" must be parent, picture, screen or controls");
             }
             if (auto x = v->find("keepClearOf"); x != v->end()) {
                 if (!x->is_array()) w.fail("\"keepClearOf\" must be a list of names");

@@ -267,7 +267,11 @@ void World::runScheduled() {
 // ---------------------------------------------------------------- operations
 
 void World::addOperation(GameObject& owner, const std::string& name, std::function<void()> op) {
-    operations_[name].push_back({owner.handle(), std::move(op)});
+    // Every load of a scene registers its names again: the entries of objects gone are dropped
+    // here, or a name nobody calls would keep one more entry for each load, for good.
+    std::vector<Operation>& list = operations_[name];
+    std::erase_if(list, [](const Operation& o) { return o.owner.get() == nullptr; });
+    list.push_back({owner.handle(), std::move(op)});
 }
 
 bool World::callOperation(const std::string& name, GameObject* preferred) {
@@ -444,6 +448,8 @@ void World::loadSceneNow(const std::string& name) {
     input_->sceneChanged();
 
     sceneName_ = name;
+    ++sceneLoads_;
+    sceneFirstSequence_ = nextSequence_;
     trace("scene", {{"name", name}});
     spawnScene(*scene);
 }

@@ -91,6 +91,10 @@ class World final : public GameWorld {
     void setScreen(const ScreenInfo& s) { screen_ = s; }
     // Builds a scene now (used at start-up and by tests); throws ContentError.
     void loadSceneNow(const std::string& name);
+    // Scenes loaded so far, and the creation number of the current scene's first object: any
+    // object older than that is persistent (a soak checks that nothing else outlives its scene).
+    uint64_t sceneLoads() const { return sceneLoads_; }
+    uint64_t sceneFirstSequence() const { return sceneFirstSequence_; }
     void setAds(std::unique_ptr<AdsClient> client);
     // The pending screenshot request, cleared ("" when there is none).
     std::string takeScreenshotRequest() { return std::exchange(screenshotRequest_, {}); }
@@ -235,6 +239,7 @@ class World final : public GameWorld {
     std::unordered_map<std::string, std::vector<Operation>> operations_;
 
     std::string sceneName_;
+    uint64_t sceneLoads_ = 0, sceneFirstSequence_ = 0;
     std::string pendingScene_;
     std::shared_ptr<AsyncLoad> asyncLoad_;
     std::vector<std::function<void()>> asyncSteps_; // the background load's work, in order

@@ -70,7 +70,7 @@ void layoutElement(GameObject& o, const Placement& parent, Fit fit = {}) {
     // A child in a frame of its own (a shade over the whole window) anchors in that frame.
     for (const Handle& c : o.children())
         if (GameObject* child = c.get()) {
-            const bool own = child->ui && child->ui->frame != UiFrame::Picture;
+            const bool own = child->ui && child->ui->frame != UiFrame::Parent;
             layoutElement(*child, own ? frameOf(child->ui->frame, *parent.screen) : me);
         }
 }
@@ -112,6 +112,7 @@ Placement frameOf(UiFrame frame, const ScreenLayout& s) {
                 {s.screen.x, s.screen.y},
                 {s.controlsUnit, s.controlsUnit},
                 &s};
+    case UiFrame::Parent:
     case UiFrame::Picture:
         break;
     }

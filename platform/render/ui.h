@@ -76,17 +76,16 @@ struct UiJoystick {
     }
 };
 
-// What an element is anchored in. The picture is the 1280 x 720 canvas over the world's picture
-// for a root, and its parent for a child; the screen is the whole window at the same scale, so that
-// an element anchored to a corner of it stands in the bars beside or below the picture on a screen
-// of another shape; the controls' frame is the screen too, scaled up in a portrait window so that
-// the touch controls fill the room below the picture.
-enum class UiFrame { Picture, Screen, Controls };
+// What an element is anchored in. Its parent, by default (a root's parent is the picture); the
+// picture is the 1280 x 720 canvas over the world's picture; the screen is the whole window at the
+// same scale, so that an element anchored to a corner of it stands in the bars beside or below the
+// picture on a screen of another shape; the controls' frame is the screen too, scaled up in a
+// portrait window so that the touch controls fill the room below the picture.
+enum class UiFrame { Parent, Picture, Screen, Controls };
 
 struct UiElement {
     Vec2 anchorMin{0.5f, 0.5f}, anchorMax{0.5f, 0.5f}, pivot{0.5f, 0.5f};
-    // A child in the screen's or the controls' frame anchors there, not in its parent.
-    UiFrame frame = UiFrame::Picture;
+    UiFrame frame = UiFrame::Parent;
     // Names of elements this root must not cover, best first: it is moved towards the side it
     // stands on and, if that is not enough, shrunk about its pivot. The first one it can clear
     // at three quarters of its size or more is the one it clears; the last one it clears at any

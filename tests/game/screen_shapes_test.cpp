@@ -141,6 +141,10 @@ TEST(ScreenShapes, APortraitWindowShowsThePictureOnTopAndLargeControlsBelowIt) {
         }
         // A thumb's worth: the pad takes over a third of the window's width.
         EXPECT_GT(s.rect("ControlPad").w * l.canvas.scale, w.width / 3.0f);
+        // The menu's shade covers the window, its panel stands over the arena.
+        EXPECT_TRUE(inside(s.rect("ControlPad"), s.rect("SettingMenu")));
+        const RectF panel = s.rect("SettingPanel");
+        EXPECT_NEAR(panel.y + panel.h / 2, 360, 1) << show(panel);
     }
 }
 
