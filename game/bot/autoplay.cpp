@@ -2,10 +2,12 @@
 
 #include <cmath>
 
+#include "game/player/player.h"
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/input/input.h"
+#include "platform/store/prefs.h"
 
 namespace game::bot {
 
@@ -19,6 +21,8 @@ constexpr const char* kBombKey = "Space";
 constexpr const char* kDetonatorKey = "X";
 constexpr const char* kCloseAdvertKey = "Escape";
 constexpr const char* kContinueKey = "Enter";
+constexpr const char* kChooseKey = "Enter"; // a menu's highlighted choice
+constexpr const char* kDownKey = "Down";
 
 // On a cell centre the character takes its next step from the buttons held.
 constexpr float kOnCentre = 1e-4f;
@@ -85,6 +89,10 @@ void Autoplay::fixedUpdate() {
     // Between two cell centres nothing the buttons say changes the way.
     const eng::GameObject* player = world().find("Player");
     if (!player || !onCentre(player->position().xy())) return;
+    // On the step it takes a new way the character has not moved yet: that way stands.
+    if (const Player* p = player->get<Player>();
+        !p || (p->_dest - player->position().xy()).length() > kOnCentre)
+        return;
     if (!reader_.read(world(), view_)) return;
     Decision d = planner_.decide(view_);
     if (d.bomb && bombWasDown) d = {-1, false, false, "bomb button up"};
@@ -120,6 +128,23 @@ void Autoplay::update() {
         return;
     }
     eng::GameWorld& w = world();
+    // On the title, with its menu's keys: the saved game if there is one (the first choice),
+    // else a new one, the choice below (never the kind that wipes a saved game).
+    const bool onTitle = w.find("StartControl") != nullptr;
+    if (onTitle && options.startFromTitle && !titleChosen_) {
+        if (hasSavedProgress(w.prefs()) || titleStep_ > 0) {
+            tap(kChooseKey);
+            titleChosen_ = true;
+        } else {
+            tap(kDownKey);
+            titleStep_ = 1;
+        }
+        return;
+    }
+    if (!onTitle) {
+        titleChosen_ = false;
+        titleStep_ = 0;
+    }
     if (shown(w, "AdClose"))
         tap(kCloseAdvertKey);
     else if (options.continueAfterGameOver && shown(w, "MsgGameOver"))

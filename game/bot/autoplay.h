@@ -4,7 +4,8 @@
 // the bomb and the detonator), never by moving the character or calling the rules itself: it
 // lays a bomb only where it can get clear of the blast in time, keeps out of cells that a flame
 // will reach, goes for bricks, enemies and power-ups, and walks into the open door when no enemy
-// is left. It also closes adverts and, if told to, continues after a game over.
+// is left. It also starts a game from the title, closes adverts and, if told to, continues after
+// a game over.
 //
 // It thinks only when the character stands on a cell centre (about every 0.26 s of play), and
 // then reads the arena once and plans on a grid of at most 29 x 11 cells.
@@ -23,6 +24,7 @@ namespace game::bot {
 
 struct AutoplayOptions {
     bool continueAfterGameOver = true; // press Continue on the game-over panel
+    bool startFromTitle = true;        // choose Continue (or New Game, with nothing saved)
 };
 
 // What the bot has done in this world so far.
@@ -63,6 +65,8 @@ class Autoplay : public eng::Behaviour {
     std::string tapped_; // a key pressed for one frame
     bool bombDown_ = false, detonatorDown_ = false;
     bool inPlay_ = false;
+    bool titleChosen_ = false; // the title's choice is made
+    int titleStep_ = 0;
 };
 
 // Attaches the bot to `world` (once: a second call returns the same one). It lives on a

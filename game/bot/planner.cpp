@@ -24,10 +24,18 @@ constexpr double kDetonatorSoon = 1.0;
 // How far ahead a way out is looked for.
 constexpr double kLookAhead = 4.5;
 // An enemy touches the player from about 0.7 cells away; a cell closer than this to one is out.
-constexpr double kEnemyReach = 1.0;
+constexpr double kEnemyReach = 1.1;
 // Enemies turn at random: how far ahead their reach is taken seriously.
 constexpr double kEnemyHorizon = 0.6;
 constexpr int kEnemySearch = 10; // cells an enemy's reach is followed
+// A way out ends where enemies are this many seconds away or more; each step costs a little.
+constexpr double kClearEnough = 3.0, kPerStep = 0.05;
+// The cell the bot is heading for keeps its place against one up to this much better.
+constexpr double kKeepTarget = 1.4;
+// Nothing else to do, the bot moves off when an enemy can be on it this soon.
+constexpr double kUneasy = 1.2;
+// A bomb is laid only when the player gets to its hiding place this much before any enemy.
+constexpr double kBombLead = 0.4;
 
 constexpr double kNone = -std::numeric_limits<double>::infinity();
 
@@ -137,6 +145,7 @@ void ThreatMap::build(const ArenaView& view) {
     columns_ = view.columns;
     const size_t cells = static_cast<size_t>(view.columns * view.lines);
     soonest_.assign(cells, std::numeric_limits<double>::infinity());
+    nearest_.assign(cells, kEnemySearch + 1);
     dist_.resize(cells);
     for (const EnemyInfo& e : view.enemies) {
         std::fill(dist_.begin(), dist_.end(), -1);
@@ -153,6 +162,7 @@ void ThreatMap::build(const ArenaView& view) {
             const int d = dist_[static_cast<size_t>(i)];
             double& best = soonest_[static_cast<size_t>(i)];
             best = std::min(best, (d - kEnemyReach) / speed);
+            nearest_[static_cast<size_t>(i)] = std::min(nearest_[static_cast<size_t>(i)], d);
             if (d >= kEnemySearch) continue;
             for (int dir = 0; dir < 4; ++dir) {
                 const Spot n = stepped(s, dir);
@@ -177,6 +187,24 @@ bool ThreatMap::threatened(Spot s, double after) const {
 
 // ---------------------------------------------------------------- the decision
 
+bool Planner::reachable(const ArenaView& view, Spot goal) {
+    const int cells = view.columns * view.lines;
+    dist_.assign(static_cast<size_t>(cells), -1);
+    queue_.assign(1, view.index(view.me));
+    dist_[static_cast<size_t>(queue_[0])] = 0;
+    for (size_t q = 0; q < queue_.size(); ++q) {
+        const Spot s{queue_[q] % view.columns, queue_[q] / view.columns};
+        if (s == goal) return true;
+        for (int dir = 0; dir < 4; ++dir) {
+            const Spot n = stepped(s, dir);
+            if (!walkable(view, n) || dist_[static_cast<size_t>(view.index(n))] >= 0) continue;
+            dist_[static_cast<size_t>(view.index(n))] = 0;
+            queue_.push_back(view.index(n));
+        }
+    }
+    return false;
+}
+
 bool Planner::walkable(const ArenaView& view, Spot s) const {
     const Tile t = view.tile(s);
     if (t == Tile::Wall) return false;
@@ -189,7 +217,10 @@ bool Planner::passage(const ArenaView& view, const DangerMap& danger, const Thre
                       Spot from, Spot to, double t0, double t1) const {
     if (view.bonusStage) return true;
     if (!danger.clear(from, t0, t1) || !danger.clear(to, t0, t1)) return false;
-    if (!view.invincible && threat.threatened(to, t1 - view.now)) return false;
+    if (view.invincible) return true;
+    if (desperate_) return !threat.occupied(to);
+    // The player stays on `to` until its next decision, a cell's walk later.
+    if (threat.threatened(to, t1 - view.now + view.secondsPerCell)) return false;
     return true;
 }
 
@@ -205,16 +236,30 @@ std::optional<int> Planner::escape(const ArenaView& view, const DangerMap& dange
     first_[static_cast<size_t>(start)] = -1;
     queue_.push_back(start);
     auto safeFrom = [&](Spot s, double t) {
-        return danger.lastFlame(s) < t &&
-               (view.invincible || !threat.threatened(s, t - view.now + step));
+        if (danger.lastFlame(s) >= t) return false;
+        if (view.invincible) return true;
+        if (desperate_) return !threat.occupied(s);
+        return !threat.threatened(s, t - view.now + step);
     };
+    // Of the cells where no flame comes, the one furthest from the enemies, then the nearest.
+    std::optional<int> best;
+    double bestScore = 0;
     for (size_t q = 0; q < queue_.size(); ++q) {
         const int node = queue_[q];
         const int k = node / cells, cell = node % cells;
         const Spot s{cell % view.columns, cell / view.columns};
         const double t = view.now + k * step;
         const int firstStep = first_[static_cast<size_t>(node)];
-        if (safeFrom(s, t)) return firstStep;
+        if (safeFrom(s, t)) {
+            const double score =
+                (view.invincible ? kClearEnough : std::min(threat.soonest(s), kClearEnough)) -
+                kPerStep * k;
+            if (!best || score > bestScore) {
+                best = firstStep;
+                bestScore = score;
+                lead_ = view.invincible ? kClearEnough : threat.soonest(s) - (t - view.now);
+            }
+        }
         if (k == depth) continue;
         // Every step, and waiting where it stands.
         for (int dir = 0; dir <= 4; ++dir) {
@@ -227,7 +272,7 @@ std::optional<int> Planner::escape(const ArenaView& view, const DangerMap& dange
             queue_.push_back(next);
         }
     }
-    return std::nullopt;
+    return best;
 }
 
 bool Planner::bombLeavesWayOut(const ArenaView& view, const ThreatMap& threat, int& step) {
@@ -236,7 +281,8 @@ bool Planner::bombLeavesWayOut(const ArenaView& view, const ThreatMap& threat, i
     DangerMap danger;
     danger.build(trial);
     const std::optional<int> way = escape(trial, danger, threat);
-    if (!way || *way < 0) return false;
+    // No hiding place that an enemy may reach first: it would be a trap.
+    if (!way || *way < 0 || lead_ < kBombLead) return false;
     step = *way;
     return true;
 }
@@ -245,22 +291,18 @@ double Planner::bombValue(const ArenaView& view, Spot at) {
     crossOf(view, at, view.arm, cross_);
     double value = 0;
     for (const Spot& s : cross_) {
-        if (view.door && s == *view.door && view.enemiesLeft > 0 && !view.bonusStage)
+        if (view.door && s == *view.door && !view.bonusStage)
             return -1; // a blasted door lets more enemies out
         // A brick that a lying bomb will burn anyway is no reason for another bomb.
         if (view.tile(s) == Tile::Brick && danger_.lastFlame(s) == kNone) value += 1;
     }
-    for (const EnemyInfo& e : view.enemies) {
-        if (contains(cross_, e.at) || contains(cross_, e.next)) {
-            value += 3;
-            continue;
-        }
-        for (const Spot& s : cross_)
-            if (std::abs(s.c - e.at.c) + std::abs(s.l - e.at.l) <= 1) {
-                value += 1;
-                break;
-            }
-    }
+    for (const EnemyInfo& e : view.enemies)
+        if (contains(cross_, e.at) || contains(cross_, e.next)) value += 3;
+    // Enemies a step or two off the cross may walk in before it goes off; the hunters do.
+    int nearest = kEnemySearch + 1;
+    for (const Spot& s : cross_) nearest = std::min(nearest, threat_.nearest(s));
+    if (nearest == 1) value += 2;
+    if (nearest == 2) value += 1;
     return value;
 }
 
@@ -276,6 +318,7 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
     queue_.push_back(start);
     double bestScore = 0;
     int bestStep = -1;
+    std::optional<Spot> bestCell;
     why = "wait";
     const bool doorOpen = view.door && (view.enemiesLeft <= 0) && !view.bonusStage;
     for (size_t q = 0; q < queue_.size(); ++q) {
@@ -292,15 +335,17 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
         } else if (contains(view.powerUps, s) && k > 0) {
             value = 50;
             what = "power-up";
-        } else if (k > 0 && danger.lastFlame(s) == kNone &&
-                   (view.bombsLeft > 0 || view.bonusStage)) {
+        } else if (k > 0 && danger.lastFlame(s) < t) {
+            // Also while its bombs lie: it is there when the next one may be laid.
             value = bombValue(view, s);
             what = "bomb spot";
         }
-        const double score = value / (k + 2);
+        // The cell it was heading for counts a little more, so that it does not dither.
+        const double score = value / (k + 2) * (target_ && s == *target_ ? kKeepTarget : 1.0);
         if (value > 0 && score > bestScore) {
             bestScore = score;
             bestStep = first_[static_cast<size_t>(cell)];
+            bestCell = s;
             why = what;
         }
         for (int dir = 0; dir < 4; ++dir) {
@@ -321,6 +366,7 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
                 why = "out of the door";
                 return dir;
             }
+    target_ = bestCell;
     return bestStep;
 }
 
@@ -340,19 +386,29 @@ Decision Planner::decide(const ArenaView& seen) {
 
     if (!view.bonusStage) {
         const bool burning = danger_.lastFlame(view.me) != kNone;
-        const bool chased = !view.invincible && threat_.threatened(view.me, step);
+        // Better to move before an enemy can get here than when it does.
+        const bool chased = !view.invincible && threat_.threatened(view.me, 2 * step);
         if (burning || chased) {
             if (const std::optional<int> way = escape(view, danger_, threat_))
                 return {*way, false, false, "escape"};
-            // No clean way: the neighbour where flames come last and enemies are furthest.
+            // No clean way: one that only keeps off the enemies' own cells, or else the
+            // neighbour where the flames come last and the enemies are furthest.
+            desperate_ = true;
+            const std::optional<int> gamble = escape(view, danger_, threat_);
+            desperate_ = false;
+            if (gamble) return {*gamble, false, false, "cornered"};
             int best = -1;
             double bestScore = -1e18;
             for (int dir = -1; dir < 4; ++dir) {
                 const Spot n = dir < 0 ? view.me : stepped(view.me, dir);
                 if (dir >= 0 && !walkable(view, n)) continue;
-                double firstFlame = 1e9;
-                if (!danger_.clear(n, view.now, view.now + step)) firstFlame = 0;
-                const double score = std::min(firstFlame, 5.0) + std::min(threat_.soonest(n), 5.0);
+                double flameIn = kClearEnough;
+                for (double t = view.now; t < view.now + kClearEnough; t += 0.05)
+                    if (!danger_.clear(n, t, t + 0.05)) {
+                        flameIn = t - view.now;
+                        break;
+                    }
+                const double score = flameIn + std::min(threat_.soonest(n), kClearEnough);
                 if (score > bestScore) {
                     bestScore = score;
                     best = dir;
@@ -372,13 +428,20 @@ Decision Planner::decide(const ArenaView& seen) {
         if (fire.lastFlame(now.me) == kNone || now.bonusStage) return {-1, false, true, "detonate"};
     }
 
+    // With the door open and no enemy left, nothing is worth a bomb on the way there.
+    const bool doorOpen = view.door && view.enemiesLeft <= 0 && !view.bonusStage;
     if ((view.bombsLeft > 0 || view.bonusStage) && !view.bombAt(view.me) &&
-        bombValue(view, view.me) >= 1) {
+        !(doorOpen && reachable(view, *view.door)) && bombValue(view, view.me) >= 1) {
         int way = -1;
         if (view.bonusStage) return {-1, true, false, "bomb"};
         if (bombLeavesWayOut(view, threat_, way)) return {way, true, false, "bomb"};
     }
 
+    // An enemy close by and no bomb to lay for it: first some distance.
+    const bool uneasy = !view.bonusStage && !view.invincible && threat_.soonest(view.me) < kUneasy;
+    if (uneasy)
+        if (const std::optional<int> away = escape(view, danger_, threat_); away && *away >= 0)
+            return {*away, false, false, "keep away"};
     const char* why = "";
     const int dir = towardsBest(view, danger_, threat_, why);
     return {dir, false, false, why};

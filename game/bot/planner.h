@@ -102,12 +102,17 @@ class ThreatMap {
   public:
     void build(const ArenaView& view);
     double soonest(Spot s) const { return soonest_[static_cast<size_t>(s.l * columns_ + s.c)]; }
+    // Whether an enemy stands on the cell or walks into it now.
+    bool occupied(Spot s) const { return nearest(s) == 0; }
+    // Steps from the nearest enemy (more than ten: none near).
+    int nearest(Spot s) const { return nearest_[static_cast<size_t>(s.l * columns_ + s.c)]; }
     // Whether an enemy may touch the player on that cell `after` seconds from now.
     bool threatened(Spot s, double after) const;
 
   private:
     int columns_ = 0;
     std::vector<double> soonest_;
+    std::vector<int> nearest_;
     std::vector<int> queue_, dist_;
 };
 
@@ -141,10 +146,18 @@ class Planner {
     bool passage(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat, Spot from,
                  Spot to, double t0, double t1) const;
     bool walkable(const ArenaView& view, Spot s) const;
+    // Whether the player can walk to `goal` as the arena stands (flames and enemies aside).
+    bool reachable(const ArenaView& view, Spot goal);
     double bombValue(const ArenaView& view, Spot at);
     int towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
                     const char*& why);
 
+    // How much sooner the player reaches the end of the last way out than any enemy can
+    // (seconds; large when no enemy can get there at all).
+    double lead_ = 0;
+    // A last resort: the enemies' reach counts only on the cells they stand on.
+    bool desperate_ = false;
+    std::optional<Spot> target_; // the cell it walks to
     DangerMap danger_;
     ThreatMap threat_;
     std::vector<Spot> cross_;

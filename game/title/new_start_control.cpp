@@ -1,5 +1,6 @@
 #include "game/title/new_start_control.h"
 #include "game/ads/new_ad_control.h"
+#include "game/bot/demo.h"
 
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
+#include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 
@@ -60,6 +62,12 @@ void NewStartControl::start() {
 }
 
 void NewStartControl::update() {
+    // Left alone, the title plays its demo; a touch, a key or a choice starts the wait again.
+    const eng::GameObject* panel = deleteConfirm.get();
+    if (async || (panel && panel->activeInHierarchy()) || world().input().anyPressThisFrame())
+        idleTime_ = 0;
+    else if ((idleTime_ += world().deltaTime()) >= bot::kDemoAfter)
+        bot::startDemo(world());
     if (!async) return;
     if (eng::GameObject* fill = StatusPrecess.get(); fill && fill->ui)
         fill->ui->size.x = kLoadBarWidth * async->progress;

@@ -38,6 +38,8 @@ class NewStartControl : public eng::Behaviour {
   private:
     void startGame();
     eng::Routine loadGameScene();
+
+    float idleTime_ = 0; // seconds since the last touch, for the demo
 };
 
 } // namespace game

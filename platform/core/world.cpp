@@ -232,29 +232,31 @@ void World::runRoutines() {
     finishedRoutines_.swap(finished);
 }
 
+namespace {
+
+// The scheduled operations are a heap whose top is the one due first (ties: the first scheduled).
+template <typename T> bool dueLater(const T& a, const T& b) {
+    return a.at != b.at ? a.at > b.at : a.order > b.order;
+}
+
+} // namespace
+
 void World::schedule(GameObject& owner, const std::string& name, float delay,
                      std::function<void()> op) {
     scheduled_.push_back({owner.handle(), name, time_ + delay, std::move(op), scheduleOrder_++});
+    std::push_heap(scheduled_.begin(), scheduled_.end(), dueLater<Scheduled>);
 }
 
 void World::runScheduled() {
-    // Due operations run in the order they were scheduled; new ones wait for the next pass.
+    // Due operations run in the order they fall due, ties in the order they were scheduled; new
+    // ones wait for the next pass. Those of objects that went are dropped when they fall due.
     std::vector<Scheduled> due;
     due.swap(dueScheduled_);
-    size_t kept = 0;
-    for (size_t i = 0; i < scheduled_.size(); ++i) {
-        Scheduled& s = scheduled_[i];
-        if (s.at > time_ + kTimeEpsilon && s.owner.get() != nullptr) {
-            if (kept != i) scheduled_[kept] = std::move(s);
-            ++kept;
-        } else {
-            due.push_back(std::move(s));
-        }
+    while (!scheduled_.empty() && scheduled_.front().at <= time_ + kTimeEpsilon) {
+        std::pop_heap(scheduled_.begin(), scheduled_.end(), dueLater<Scheduled>);
+        due.push_back(std::move(scheduled_.back()));
+        scheduled_.pop_back();
     }
-    scheduled_.erase(scheduled_.begin() + static_cast<std::ptrdiff_t>(kept), scheduled_.end());
-    std::sort(due.begin(), due.end(), [](const Scheduled& a, const Scheduled& b) {
-        return a.at != b.at ? a.at < b.at : a.order < b.order;
-    });
     for (Scheduled& s : due) {
         GameObject* owner = s.owner.get();
         if (!owner || owner->destroyPending_) continue;
@@ -365,10 +367,11 @@ void World::destroyNow(GameObject& object) {
 }
 
 void World::dropDeadHandles() {
-    auto dead = [](const Handle& h) { return h.get() == nullptr; };
+    // Every handle in these lists is one of this world's: the slot tells at once.
+    auto dead = [this](const Handle& h) { return resolve(h) == nullptr; };
     for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
-    auto gone = [](const Member& m) { return m.handle.get() == nullptr; };
+    auto gone = [this](const Member& m) { return resolve(m.handle) == nullptr; };
     for (auto* list : {&actingEarly_, &actingNormal_, &animated_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }

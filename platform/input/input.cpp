@@ -161,10 +161,11 @@ void Input::pointer(int finger, PointerPhase phase, Vec2 canvas) {
 }
 
 void Input::keyDown(const std::string& key, Presser by) {
-    if (!keyHeld(key)) {
-        held_.push_back(key);
+    const bool wasHeld = keyHeld(key);
+    if (!wasHeld) held_.push_back(key);
+    // A player's press counts even on a key the autoplay holds at that moment.
+    if (!wasHeld || by == Presser::Player)
         pressed_.push_back({key, inFrame_ ? frame_ : frame_ + 1, by});
-    }
     if (keyButtons_.count(key)) return; // already holding its buttons
     std::vector<Handle> pressed;
     world_.forEachObject([&](GameObject& o) {
