@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -316,7 +317,8 @@ int Session::step() {
                       << std::chrono::duration<double, std::milli>(
                              std::chrono::steady_clock::now() - s.startedAt)
                              .count()
-                      << " ms after start\n";
+                      << " ms after start (CPU " << 1000.0 * std::clock() / CLOCKS_PER_SEC
+                      << " ms)\n";
         ++s.frames;
         return -1;
     } catch (const eng::ContentError& e) {

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -71,17 +73,20 @@ BENCHMARK(BM_WindowFrame)
     ->Unit(benchmark::kMicrosecond);
 
 struct Run {
-    double firstFrameMs = -1;
+    double firstFrameMs = -1; // from main() on, by the game's own clock
+    double fromExecMs = -1;   // from the fork, as the benchmark sees the line arrive
+    double cpuMs = -1;        // the game's CPU time (every thread) up to its first frame
     double peakMegabytes = 0;
     int status = -1;
 };
 
 // Runs the game with `args` and BLASTGRID_TIMING set, reading its first-frame line from stderr
-// and its peak resident memory from the kernel.
+// as it comes and its peak resident memory from the kernel.
 Run runGame(const std::vector<std::string>& args) {
     Run run;
     int out[2];
     if (pipe(out) != 0) return run;
+    const auto forked = std::chrono::steady_clock::now();
     const pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], STDERR_FILENO);
@@ -96,19 +101,27 @@ Run runGame(const std::vector<std::string>& args) {
         _exit(127);
     }
     close(out[1]);
+    const std::string mark = "first frame drawn ";
     std::string err;
     char buf[512];
-    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;)
+    for (ssize_t n; (n = read(out[0], buf, sizeof buf)) > 0;) {
         err.append(buf, static_cast<size_t>(n));
+        if (run.fromExecMs < 0 && err.find(mark) != std::string::npos)
+            run.fromExecMs =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - forked)
+                    .count();
+    }
     close(out[0]);
     rusage usage{};
     int status = 0;
     if (pid < 0 || wait4(pid, &status, 0, &usage) < 0) return run;
     run.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     run.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    const std::string mark = "first frame drawn ";
     if (const size_t at = err.find(mark); at != std::string::npos)
         run.firstFrameMs = std::atof(err.c_str() + at + mark.size());
+    const std::string cpu = "CPU ";
+    if (const size_t at = err.find(cpu); at != std::string::npos)
+        run.cpuMs = std::atof(err.c_str() + at + cpu.size());
     return run;
 }
 
@@ -119,6 +132,9 @@ std::vector<std::string> gameArgs(const std::string& prefs, const std::string& f
 
 // From the process's start to the first frame on screen, and the peak memory of a short run of
 // the widest level, with SDL_RENDER_DRIVER=software forced (arg 1) or the driver left to us.
+// The time is the median of the runs, by the game's clock from main() on (first_frame_ms) and
+// from the fork (from_exec_ms, the dynamic loader included); cpu_ms is the game's CPU time to
+// its first frame, which the machine's load (load_1min, at the end) changes far less.
 void BM_WindowedStart(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     const bool forced = state.range(0) != 0;
@@ -130,7 +146,8 @@ void BM_WindowedStart(benchmark::State& state) {
     const std::string prefs =
         (std::filesystem::temp_directory_path() / ("bench-prefs-" + std::to_string(getpid())))
             .string();
-    double firstFrame = 0, peak = 0;
+    std::vector<double> firstFrame, fromExec, cpu;
+    double peak = 0;
     for (auto _ : state) {
         const Run run = runGame(gameArgs(prefs, "120"));
         if (run.status != 0 || run.firstFrameMs < 0) {
@@ -138,19 +155,31 @@ void BM_WindowedStart(benchmark::State& state) {
             break;
         }
         state.SetIterationTime(run.firstFrameMs / 1000.0);
-        firstFrame = run.firstFrameMs;
+        firstFrame.push_back(run.firstFrameMs);
+        fromExec.push_back(run.fromExecMs);
+        cpu.push_back(run.cpuMs);
         peak = std::max(peak, run.peakMegabytes);
     }
     std::filesystem::remove(prefs);
-    state.counters["first_frame_ms"] = firstFrame;
+    auto median = [](std::vector<double> v) {
+        if (v.empty()) return -1.0;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    double load[1] = {-1};
+    getloadavg(load, 1);
+    state.counters["first_frame_ms"] = median(firstFrame);
+    state.counters["from_exec_ms"] = median(fromExec);
+    state.counters["cpu_ms"] = median(cpu);
     state.counters["peak_MB"] = peak;
+    state.counters["load_1min"] = load[0];
 }
 BENCHMARK(BM_WindowedStart)
     ->ArgName("software_forced")
     ->Arg(0)
     ->Arg(1)
     ->UseManualTime()
-    ->Iterations(3)
+    ->Iterations(5)
     ->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -89,7 +89,7 @@ eng::Routine EnemyGhostWhite::transport() {
 
     // Placed, not walked: the body drops the move the walk handed it towards the old cell.
     const eng::Vec3 there = getTransportPosition();
-    o.setPosition(there);
+    o.teleport(there);
     if (o.body) o.body->pendingMove.reset();
     if (Enemies* walk = walker()) walk->nextPos = there;
 

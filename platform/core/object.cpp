@@ -31,15 +31,53 @@ Vec3 GameObject::position() const {
 }
 
 void GameObject::setPosition(Vec3 worldPosition) {
+    place(worldPosition, false);
+}
+
+void GameObject::teleport(Vec3 worldPosition) {
+    place(worldPosition, true);
+}
+
+void GameObject::place(Vec3 worldPosition, bool jump) {
     GameObject* q = parent();
     const bool bodyMoves = body && !(worldPosition == position());
-    localPosition = q ? worldPosition - q->position() : worldPosition;
+    const Vec3 local = q ? worldPosition - q->position() : worldPosition;
+    // Only motion in a step is drawn in between. An object that did not exist before this step
+    // has nowhere to slide from.
+    const World& w = *world_;
+    const bool stepping = w.inPhysicsStep();
+    if (!stepping || jump || sequence_ >= w.stepFirstSequence_) {
+        motion_.from = local;
+        motion_.step = stepping ? w.stepCount() : 0;
+    } else if (motion_.step != w.stepCount()) {
+        motion_.from = localPosition;
+        motion_.step = w.stepCount();
+    }
+    motion_.to = local;
+    localPosition = local;
     // Shapes on bodies are looked at where they are (unless they rest, the body having stayed
     // put); the others take their new cells now (the camera, which moves every step, has none).
     if (!body && (!colliders.empty() || !children_.empty()))
         world_->physics().moved(*this);
     else if (bodyMoves)
         world_->physics().bodyMoved(*this);
+}
+
+Vec3 GameObject::drawnLocal(uint64_t lastStep, float fraction) const {
+    // Moved since the step by anything else (a routine, a frame hook): drawn where it is.
+    const Vec3& to = motion_.to;
+    if (motion_.step != lastStep || localPosition.x != to.x || localPosition.y != to.y ||
+        localPosition.z != to.z)
+        return localPosition;
+    return motion_.from + (to - motion_.from) * fraction;
+}
+
+Vec3 GameObject::drawnPosition() const {
+    const uint64_t last = world_->stepCount();
+    const float fraction = world_->stepFraction();
+    Vec3 p = drawnLocal(last, fraction);
+    for (GameObject* q = parent(); q; q = q->parent()) p = p + q->drawnLocal(last, fraction);
+    return p;
 }
 
 Vec3 GameObject::worldRotation() const {
@@ -81,7 +119,8 @@ void GameObject::setParent(GameObject* newParent) {
     parent_ = newParent ? newParent->handle() : Handle{};
     if (newParent) newParent->children_.push_back(self_);
     refreshActive();
-    setPosition(keep);
+    // The local position now counts from another parent: nothing to slide between.
+    place(keep, true);
 }
 
 GameObject* GameObject::findChild(const std::string& childName) const {

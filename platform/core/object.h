@@ -42,7 +42,16 @@ class GameObject {
     Vec3 rotation; // degrees about x, y, z
     Vec3 scale{1, 1, 1};
     Vec3 position() const;
+    // Inside a physics step a new position is motion: the picture slides there over the frames
+    // up to the next step. Anywhere else the object is drawn at its new place at once.
     void setPosition(Vec3 worldPosition);
+    // Placed, not moved (a jump, a respawn): drawn at the new place at once, even when this
+    // happens inside a physics step.
+    void teleport(Vec3 worldPosition);
+    // Where the picture shows the object: what moved in the last physics step is drawn between
+    // its places before and after that step, as far as the frame's time has gone towards the
+    // next one. The rules, the queries and the trace only ever see position().
+    Vec3 drawnPosition() const;
     // Sum of the rotations up the parent chain.
     Vec3 worldRotation() const;
 
@@ -99,6 +108,15 @@ class GameObject {
     std::vector<Handle> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
     uint64_t sequence_ = 0;
+    // The local positions at the start and the end of the last physics step that moved the
+    // object (step 0: none; from == to: placed in that step).
+    struct StepMotion {
+        Vec3 from, to;
+        uint64_t step = 0;
+    };
+    StepMotion motion_;
+    void place(Vec3 worldPosition, bool jump);
+    Vec3 drawnLocal(uint64_t lastStep, float fraction) const;
     bool active_ = true;
     bool activeInHierarchy_ = true; // kept current by setActive and setParent
     void refreshActive();           // this object and everything under it

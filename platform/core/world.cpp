@@ -558,6 +558,8 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
             break;
         }
         runPendingStarts();
+        ++stepCount_;
+        stepFirstSequence_ = nextSequence_;
         inPhysicsStep_ = true;
         forEachLive([](Behaviour& b) { b.fixedUpdate(); });
         physics_->step(kFixedStep);
@@ -582,6 +584,10 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     runDestroys();
     runSceneLoad();
     input_->endFrame();
+}
+
+float World::stepFraction() const {
+    return static_cast<float>(std::clamp(accumulator_ / kFixedStep, 0.0, 1.0));
 }
 
 // ---------------------------------------------------------------- reporting

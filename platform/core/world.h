@@ -71,6 +71,10 @@ class World final : public GameWorld {
     // frames use it to start what they made).
     void runPendingStarts();
     bool inPhysicsStep() const { return inPhysicsStep_; }
+    // Physics steps run so far, and how far the scaled time has gone from the last one towards
+    // the next (0 to 1): the picture draws what moves in steps that far between its places.
+    uint64_t stepCount() const { return stepCount_; }
+    float stepFraction() const;
 
     // --- objects ---
     // An empty object, made in code.
@@ -255,6 +259,8 @@ class World final : public GameWorld {
     double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
     float delta_ = 0, timeScale_ = 1;
     uint64_t frameCount_ = 0;
+    uint64_t stepCount_ = 0;
+    uint64_t stepFirstSequence_ = 0; // the first object made during the current step
     int targetFrameRate_ = 60;
     bool inPhysicsStep_ = false;
     ScreenInfo screen_;

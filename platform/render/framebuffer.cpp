@@ -132,20 +132,56 @@ void Compositor::invalidate() {
     world_.invalidate();
 }
 
+namespace {
+
+// 0xRRGGBBAA to a target's packing and back; a display's 0x..RRGGBB keeps the alpha on top,
+// where nothing reads it.
+uint32_t toTarget(uint32_t rgba, PixelTarget::Order order) {
+    return order == PixelTarget::Order::Rgba ? rgba : (rgba >> 8) | (rgba << 24);
+}
+
+uint32_t fromTarget(uint32_t p, PixelTarget::Order order) {
+    return order == PixelTarget::Order::Rgba ? p : (p << 8) | (p >> 24);
+}
+
+uint32_t packed(Color c, PixelTarget::Order order) {
+    auto byte = [](float v) {
+        return static_cast<uint32_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return toTarget((byte(c.r) << 24) | (byte(c.g) << 16) | (byte(c.b) << 8) | byte(c.a), order);
+}
+
+} // namespace
+
 const Damage& Compositor::compose(const Frame& frame) {
+    const int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
+    if (picture_.width != w || picture_.height != h) {
+        picture_.width = w;
+        picture_.height = h;
+        picture_.pixels.resize(static_cast<size_t>(w) * h);
+        valid_ = false;
+    }
+    return compose(frame, {picture_.pixels.data(), w, h, w, PixelTarget::Order::Rgba});
+}
+
+const Damage& Compositor::compose(const Frame& frame, const PixelTarget& target) {
     damage_.clear();
     overlayDamage_.clear();
+    target_ = target;
     const Damage& worldDamage = world_.draw(frame.world);
-    const int w = std::max(frame.width, 0), h = std::max(frame.height, 0);
+    const int w = std::max(std::min(frame.width, target.width), 0);
+    const int h = std::max(std::min(frame.height, target.height), 0);
     const RectI whole{0, 0, w, h};
-    if (!valid_ || picture_.width != w || picture_.height != h ||
+    const bool sameTarget = last_.pixels == target.pixels && last_.width == target.width &&
+                            last_.height == target.height && last_.pitch == target.pitch &&
+                            last_.order == target.order;
+    if (!valid_ || !sameTarget || overlayLayer_.width != w || overlayLayer_.height != h ||
         !sameColour(clear_, frame.clear) || !sameRect(worldDest_, frame.worldDest)) {
-        picture_.width = overlayLayer_.width = w;
-        picture_.height = overlayLayer_.height = h;
-        picture_.pixels.resize(static_cast<size_t>(w) * h);
+        overlayLayer_.width = w;
+        overlayLayer_.height = h;
         // The overlay starts clear and is drawn where its commands are, which on the play
         // scene is a small part of the window.
-        overlayLayer_.pixels.assign(picture_.pixels.size(), 0);
+        overlayLayer_.pixels.assign(static_cast<size_t>(w) * h, 0);
         runs_.resize(static_cast<size_t>(h));
         for (std::vector<Run>& row : runs_) row.clear();
         damage_.addAll(w, h);
@@ -177,6 +213,7 @@ const Damage& Compositor::compose(const Frame& frame) {
         blendOverlay(r);
     }
     valid_ = true;
+    last_ = target;
     clear_ = frame.clear;
     worldDest_ = frame.worldDest;
     overlay_ = frame.overlay.commands;
@@ -189,47 +226,60 @@ const Damage& Compositor::compose(const Frame& frame) {
 void Compositor::drawOverlay(const RectI& rect, const DrawList& overlay) {
     fillRect(overlayLayer_, rect, {0, 0, 0, 0});
     drawCommands(overlay.commands, overlayLayer_, rect);
+    // Only the part of each row inside `rect` changed: the runs outside it stand.
+    const int x0 = rect.x, x1 = rect.x + rect.w;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         std::vector<Run>& runs = runs_[static_cast<size_t>(y)];
-        runs.clear();
+        rowRuns_.clear();
+        for (const Run& r : runs)
+            if (r.begin < x0) rowRuns_.push_back({r.begin, std::min(r.end, x0)});
         const uint32_t* row = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
-        for (int x = 0; x < overlayLayer_.width;) {
+        for (int x = x0; x < x1;) {
             if ((row[x] & 0xff) == 0) {
                 ++x;
                 continue;
             }
             const int begin = x;
-            while (x < overlayLayer_.width && (row[x] & 0xff) != 0) ++x;
-            runs.push_back({begin, x});
+            while (x < x1 && (row[x] & 0xff) != 0) ++x;
+            rowRuns_.push_back({begin, x});
         }
+        for (const Run& r : runs)
+            if (r.end > x1) rowRuns_.push_back({std::max(r.begin, x1), r.end});
+        runs.assign(rowRuns_.begin(), rowRuns_.end());
     }
 }
 
-void Compositor::blendOverlay(const RectI& rect) {
-    auto div255 = [](uint32_t x) {
-        x += 128;
-        return (x + (x >> 8)) >> 8;
+namespace {
+
+// The overlay's pixel `p` (its colours multiplied by its alpha) over `d`: each channel is
+// p + d * (255 - alpha) / 255, rounded, at most 255; two channels at a time, in the halves of a
+// word.
+uint32_t overBlend(uint32_t p, uint32_t d) {
+    const uint32_t keep = 255 - (p & 0xff);
+    auto twoChannels = [keep](uint32_t p2, uint32_t d2) {
+        uint32_t t = d2 * keep + 0x00800080u;
+        t = ((t + ((t >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu;
+        uint32_t sum = p2 + t;
+        sum |= ((sum & 0x01000100u) >> 8) * 0xffu; // past 255: 255
+        return sum & 0x00ff00ffu;
     };
+    return twoChannels(p & 0x00ff00ffu, d & 0x00ff00ffu) |
+           (twoChannels((p >> 8) & 0x00ff00ffu, (d >> 8) & 0x00ff00ffu) << 8);
+}
+
+} // namespace
+
+void Compositor::blendOverlay(const RectI& rect) {
+    const PixelTarget::Order order = target_.order;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
-        const size_t offset = static_cast<size_t>(y) * picture_.width;
-        const uint32_t* layer = &overlayLayer_.pixels[offset];
-        uint32_t* out = &picture_.pixels[offset];
+        const uint32_t* layer = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
+        uint32_t* out = row(y);
         for (const Run& run : runs_[static_cast<size_t>(y)]) {
             const int x0 = std::max(run.begin, rect.x), x1 = std::min(run.end, rect.x + rect.w);
             for (int x = x0; x < x1; ++x) {
                 const uint32_t p = layer[x];
-                const uint32_t keep = 255 - (p & 0xff);
-                if (keep == 0) {
-                    out[x] = p;
-                    continue;
-                }
-                const uint32_t d = out[x];
-                uint32_t result = 0;
-                for (int shift = 0; shift < 32; shift += 8)
-                    result |= std::min<uint32_t>(255, ((p >> shift) & 0xff) +
-                                                          div255(((d >> shift) & 0xff) * keep))
-                              << shift;
-                out[x] = result;
+                out[x] = toTarget((p & 0xff) == 0xff ? p : overBlend(p, fromTarget(out[x], order)),
+                                  order);
             }
         }
     }
@@ -237,18 +287,20 @@ void Compositor::blendOverlay(const RectI& rect) {
 
 // The parts of `rect` outside the world's picture: above, below, left and right of it.
 void Compositor::fillBars(const RectI& rect, const RectI& shown, Color colour) {
+    const uint32_t p = packed(colour, target_.order);
+    auto fill = [&](const RectI& part) {
+        const RectI r = intersect(part, {0, 0, target_.width, target_.height});
+        for (int y = r.y; y < r.y + r.h; ++y) std::fill(row(y) + r.x, row(y) + r.x + r.w, p);
+    };
     const RectI inside = intersect(rect, shown);
     if (inside.w <= 0 || inside.h <= 0) {
-        fillRect(picture_, rect, colour);
+        fill(rect);
         return;
     }
-    fillRect(picture_, {rect.x, rect.y, rect.w, inside.y - rect.y}, colour);
-    fillRect(picture_, {rect.x, inside.y + inside.h, rect.w, rect.y + rect.h - inside.y - inside.h},
-             colour);
-    fillRect(picture_, {rect.x, inside.y, inside.x - rect.x, inside.h}, colour);
-    fillRect(picture_,
-             {inside.x + inside.w, inside.y, rect.x + rect.w - inside.x - inside.w, inside.h},
-             colour);
+    fill({rect.x, rect.y, rect.w, inside.y - rect.y});
+    fill({rect.x, inside.y + inside.h, rect.w, rect.y + rect.h - inside.y - inside.h});
+    fill({rect.x, inside.y, inside.x - rect.x, inside.h});
+    fill({inside.x + inside.w, inside.y, rect.x + rect.w - inside.x - inside.w, inside.h});
 }
 
 // Nearest neighbour: a window pixel shows the art pixel its centre falls in. Rows that show the
@@ -272,13 +324,18 @@ void Compositor::scaleWorld(const RectI& rect, const Frame& frame) {
     for (int y = area.y; y < area.y + area.h; ++y) {
         const int r =
             std::clamp(static_cast<int>(std::floor((y + 0.5 - d.y) * sy)), 0, art.height - 1);
-        uint32_t* out = &picture_.pixels[static_cast<size_t>(y) * picture_.width + area.x];
+        uint32_t* out = row(y) + area.x;
         if (r == lastRow) {
             std::memcpy(out, lastOut, static_cast<size_t>(area.w) * 4);
             continue;
         }
         const uint32_t* in = &art.pixels[static_cast<size_t>(r) * art.width];
-        for (int x = 0; x < area.w; ++x) out[x] = in[columns_[x]];
+        if (target_.order == PixelTarget::Order::Rgba) {
+            for (int x = 0; x < area.w; ++x) out[x] = in[columns_[x]];
+        } else {
+            for (int x = 0; x < area.w; ++x)
+                out[x] = toTarget(in[columns_[x]], PixelTarget::Order::Xrgb);
+        }
         lastRow = r;
         lastOut = out;
     }

@@ -43,6 +43,16 @@ class Framebuffer {
     Damage damage_;
 };
 
+// Memory a window's picture is made in: the compositor's own, or the display's (a window's
+// surface, so that nothing is copied again), with pixels packed 0xRRGGBBAA or 0x..RRGGBB.
+struct PixelTarget {
+    enum class Order { Rgba, Xrgb };
+    uint32_t* pixels = nullptr;
+    int width = 0, height = 0;
+    int pitch = 0; // pixels from the start of one row to the next
+    Order order = Order::Rgba;
+};
+
 // The window's picture: the bars, the world's picture scaled into `worldDest`, the overlay on
 // top. Also redrawn only where something changed.
 class Compositor {
@@ -50,6 +60,9 @@ class Compositor {
     // Brings the picture up to `frame`; returns the window rectangles that changed.
     const Damage& compose(const Frame& frame);
     const Image& picture() const { return picture_; }
+    // The same in `target`, which holds what the last call left there (else invalidate first);
+    // picture() is then not kept.
+    const Damage& compose(const Frame& frame, const PixelTarget& target);
     const Framebuffer& world() const { return world_; }
     void invalidate();
 
@@ -58,9 +71,11 @@ class Compositor {
     void drawOverlay(const RectI& rect, const DrawList& overlay);
     void blendOverlay(const RectI& rect);
     void scaleWorld(const RectI& rect, const Frame& frame);
+    uint32_t* row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.pitch; }
 
     Framebuffer world_;
     Image picture_;
+    PixelTarget target_, last_;
     bool valid_ = false;
     Color clear_;
     RectF worldDest_;
@@ -70,6 +85,7 @@ class Compositor {
         int begin, end;
     };
     std::vector<std::vector<Run>> runs_; // per row, where the overlay layer is not clear
+    std::vector<Run> rowRuns_;
     Damage damage_, overlayDamage_;
     std::vector<int> columns_;
 };

@@ -232,7 +232,9 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
     out.worldDest = {fit.offset.x, fit.offset.y, art.width * px, art.height * px};
 
     if (cam) {
-        const Vec3 cp = camObj->position();
+        // Everything where the picture shows it, between physics steps (the camera too, so that
+        // the arena scrolls as smoothly as the player walks).
+        const Vec3 cp = camObj->drawnPosition();
         const float halfW = art.width / 2.0f / kPixelsPerUnit + 1;
         const float halfH = art.height / 2.0f / kPixelsPerUnit + 1;
         const float centreX = kCanvasWidth / 2 / artInCanvas,
@@ -242,20 +244,20 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
             if (!o.sprite || !o.sprite->visible || !o.sprite->sprite.value || o.ui) return;
             // An object on its way out is gone for the game already (a dump leaves it out).
             if (!o.activeInHierarchy() || o.destroyed()) return;
-            const Vec3 p = o.position();
+            const Vec3 p = o.drawnPosition();
             if (p.z <= cp.z) return; // behind the camera
             if (std::fabs(p.x - cp.x) > halfW + 4 || std::fabs(p.y - cp.y) > halfH + 4) return;
-            items_.push_back({p.z, o.sprite->order, o.sequence(), &o});
+            items_.push_back({p, o.sprite->order, o.sequence(), &o});
         });
         std::sort(items_.begin(), items_.end(), [](const Item& a, const Item& b) {
-            if (a.z != b.z) return a.z > b.z; // far to near
+            if (a.at.z != b.at.z) return a.at.z > b.at.z; // far to near
             if (a.order != b.order) return a.order < b.order;
             return a.seq < b.seq;
         });
         for (const Item& it : items_) {
             const GameObject& o = *it.o;
             const SpriteFrame* f = o.sprite->sprite.value;
-            const Vec3 p = o.position();
+            const Vec3 p = it.at;
             const Vec3 r = o.worldRotation();
             Vec3 sc = o.scale;
             for (const GameObject* q = o.parent(); q; q = q->parent())

@@ -26,7 +26,7 @@ class Renderer {
 
   private:
     struct Item {
-        float z;
+        Vec3 at; // where it is drawn
         int order;
         uint64_t seq;
         const GameObject* o;

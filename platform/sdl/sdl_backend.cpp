@@ -104,23 +104,6 @@ std::string platformName() {
     return "Desktop";
 }
 
-// Our 0xRRGGBBAA pixels into a surface's rows. The usual desktop surface is 0xXXRRGGBB, a
-// shift that the compiler turns into wide instructions; anything else goes through SDL.
-void copyPixels(const SDL_Rect& r, const uint32_t* from, int fromPitchPixels, uint8_t* to,
-                const SDL_Surface* surface) {
-    const Uint32 format = surface->format->format;
-    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
-        SDL_ConvertPixels(r.w, r.h, SDL_PIXELFORMAT_RGBA8888, from, fromPitchPixels * 4, format, to,
-                          surface->pitch);
-        return;
-    }
-    for (int y = 0; y < r.h; ++y) {
-        const uint32_t* in = from + static_cast<size_t>(y) * fromPitchPixels;
-        auto* out = reinterpret_cast<uint32_t*>(to + static_cast<size_t>(y) * surface->pitch);
-        for (int x = 0; x < r.w; ++x) out[x] = (in[x] >> 8) | (in[x] << 24);
-    }
-}
-
 class SdlBackend final : public Backend {
   public:
     explicit SdlBackend(const SdlOptions& options) : start_(Clock::now()), nextFrame_(start_) {
@@ -140,9 +123,6 @@ class SdlBackend final : public Backend {
         if (!window_) fail("cannot open a window");
         // Any shape plays, portrait too; below this the controls would cover the arena.
         SDL_SetWindowMinimumSize(window_, kSmallestWindow, kSmallestWindow);
-        // Without controller support the game still plays by touch, mouse and keys.
-        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
-            std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
         // In software our own rasterizer draws straight into the window's surface, and only
         // the parts of the picture that changed are sent to the display; SDL's renderer would
         // scale every sprite again each frame.
@@ -153,6 +133,14 @@ class SdlBackend final : public Backend {
     ~SdlBackend() override { shutdown(); }
 
     void pollEvents(std::vector<InputEvent>& out) override {
+        // Looking for game controllers takes a few milliseconds that the first frame need not
+        // wait for: the pads plugged in already are announced as they are found.
+        if (!padsStarted_ && frameCount_ > 0) {
+            padsStarted_ = true;
+            // Without controller support the game still plays by touch, mouse and keys.
+            if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+                std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
+        }
         bool quit = false;
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
@@ -337,7 +325,13 @@ class SdlBackend final : public Backend {
     bool screenshot(const std::string& path) override {
         Image image;
         if (!renderer_) {
-            image = compositor_.picture();
+            if (!direct_) {
+                image = compositor_.picture();
+            } else if (!readSurface(image)) {
+                std::fprintf(stderr, "screenshot failed: cannot read the window: %s\n",
+                             SDL_GetError());
+                return false;
+            }
         } else if (!readBack(image)) {
             return false;
         }
@@ -550,21 +544,32 @@ class SdlBackend final : public Backend {
         SDL_SetTextureBlendMode(white_, SDL_BLENDMODE_BLEND);
     }
 
-    // Our picture into the window's surface: only the rectangles that changed are converted to
-    // the surface's pixel format and sent to the display.
+    // Our picture in the window's surface, and only the rectangles that changed sent to the
+    // display. The usual desktop surface (0x..RRGGBB, four bytes a pixel) is composed into
+    // directly, so that no pixel is written twice; any other goes through our own picture and a
+    // conversion.
     void showOnSurface(const Frame& frame) {
-        const Damage& damage = compositor_.compose(frame);
         SDL_Surface* surface = SDL_GetWindowSurface(window_);
         if (!surface) return;
-        const Image& picture = compositor_.picture();
-        const RectI whole{0, 0, std::min(surface->w, picture.width),
-                          std::min(surface->h, picture.height)};
-        // A new surface (the window was resized) or a display that lost its picture gets all of
-        // it.
-        const bool all = surfaceStale_ || surface != surface_ || surface->w != surfaceW_ ||
-                         surface->h != surfaceH_;
+        // A new surface (the window was resized) holds nothing of ours yet; a display that lost
+        // its picture gets all of it again.
+        const bool fresh =
+            surface != surface_ || surface->w != surfaceW_ || surface->h != surfaceH_;
+        const Uint32 format = surface->format->format;
+        const bool direct =
+            (format == SDL_PIXELFORMAT_RGB888 || format == SDL_PIXELFORMAT_ARGB8888) &&
+            surface->format->BytesPerPixel == 4 && surface->pitch % 4 == 0;
+        if (fresh || direct != direct_) compositor_.invalidate();
+        direct_ = direct;
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+        const Damage& damage =
+            direct ? compositor_.compose(frame,
+                                         {static_cast<uint32_t*>(surface->pixels), surface->w,
+                                          surface->h, surface->pitch / 4, PixelTarget::Order::Xrgb})
+                   : compositor_.compose(frame);
+        const RectI whole{0, 0, surface->w, surface->h};
         rects_.clear();
-        if (all) {
+        if (fresh || surfaceStale_) {
             rects_.push_back({whole.x, whole.y, whole.w, whole.h});
         } else {
             for (const RectI& r : damage.rects()) {
@@ -572,17 +577,23 @@ class SdlBackend final : public Backend {
                 if (c.w > 0 && c.h > 0) rects_.push_back({c.x, c.y, c.w, c.h});
             }
         }
-        if (rects_.empty()) return;
-        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
-        for (const SDL_Rect& r : rects_) {
-            const uint32_t* from =
-                picture.pixels.data() + static_cast<size_t>(r.y) * picture.width + r.x;
-            auto* to = static_cast<uint8_t*>(surface->pixels) +
-                       static_cast<size_t>(r.y) * surface->pitch +
-                       static_cast<size_t>(r.x) * surface->format->BytesPerPixel;
-            copyPixels(r, from, picture.width, to, surface);
+        if (!direct) {
+            const Image& picture = compositor_.picture();
+            for (const SDL_Rect& r : rects_) {
+                const SDL_Rect c{r.x, r.y, std::min(r.w, picture.width - r.x),
+                                 std::min(r.h, picture.height - r.y)};
+                if (c.w <= 0 || c.h <= 0) continue;
+                const uint32_t* from =
+                    picture.pixels.data() + static_cast<size_t>(c.y) * picture.width + c.x;
+                auto* to = static_cast<uint8_t*>(surface->pixels) +
+                           static_cast<size_t>(c.y) * surface->pitch +
+                           static_cast<size_t>(c.x) * surface->format->BytesPerPixel;
+                SDL_ConvertPixels(c.w, c.h, SDL_PIXELFORMAT_RGBA8888, from, picture.width * 4,
+                                  format, to, surface->pitch);
+            }
         }
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (rects_.empty()) return;
         if (SDL_UpdateWindowSurfaceRects(window_, rects_.data(), static_cast<int>(rects_.size())) ==
             0) {
             surface_ = surface;
@@ -590,6 +601,23 @@ class SdlBackend final : public Backend {
             surfaceH_ = surface->h;
             surfaceStale_ = false;
         }
+    }
+
+    // What the window's surface shows, as our own pixels.
+    bool readSurface(Image& image) {
+        SDL_Surface* surface = SDL_GetWindowSurface(window_);
+        if (!surface || surface != surface_) return false;
+        image.width = surface->w;
+        image.height = surface->h;
+        image.pixels.resize(static_cast<size_t>(image.width) * image.height);
+        if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+        const int converted = SDL_ConvertPixels(
+            image.width, image.height, surface->format->format, surface->pixels, surface->pitch,
+            SDL_PIXELFORMAT_RGBA8888, image.pixels.data(), image.width * 4);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        // The surface has no alpha of its own: what it shows is opaque.
+        for (uint32_t& p : image.pixels) p |= 0xff;
+        return converted == 0;
     }
 
     // The GPU's way: the world's picture as one small texture scaled up by the renderer, the
@@ -670,6 +698,7 @@ class SdlBackend final : public Backend {
     SDL_Surface* surface_ = nullptr;
     int surfaceW_ = 0, surfaceH_ = 0;
     bool surfaceStale_ = true;
+    bool direct_ = false; // composed straight into the surface
     std::vector<SDL_Rect> rects_;
     // With SDL's renderer: the world's picture and its texture.
     Framebuffer worldPicture_;
@@ -686,6 +715,7 @@ class SdlBackend final : public Backend {
     std::map<SDL_FingerID, int> fingers_;
     Uint32 mouseButtons_ = 0;
     SDL_GameController* pad_ = nullptr;
+    bool padsStarted_ = false;
     Gamepad padKeys_;
     float stickX_ = 0, stickY_ = 0;
     long long frameCount_ = 0;

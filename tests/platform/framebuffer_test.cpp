@@ -100,6 +100,38 @@ TEST(Compositor, APictureRedrawnInPartsIsThePictureDrawnWhole) {
     }
 }
 
+// A window's surface: 0x..RRGGBB pixels in rows longer than the picture, kept from frame to
+// frame. What is composed there is the same picture, and nothing past a row's end is touched.
+TEST(Compositor, APictureComposedInADisplaysPackingIsTheSamePicture) {
+    constexpr int kPitch = 30;
+    constexpr uint32_t kPadding = 0x12345678;
+    Frame f = scene();
+    std::vector<uint32_t> surface(static_cast<size_t>(kPitch) * f.height, kPadding);
+    const PixelTarget target{surface.data(), f.width, f.height, kPitch, PixelTarget::Order::Xrgb};
+    Compositor kept;
+    kept.compose(f, target);
+    for (const Change& c : std::vector<Change>{
+             {"the first frame", [](Frame&) {}},
+             {"a sprite moves a pixel", [](Frame& fr) { fr.world.commands[0].dest.x = 1; }},
+             {"the overlay changes", [](Frame& fr) { fr.overlay.commands[0].dest.x = 2; }},
+             {"the overlay is half clear", [](Frame& fr) {
+                  fr.overlay.commands[0].tint = {1, 1, 1, 0.5f};
+              }}}) {
+        c.apply(f);
+        kept.compose(f, target);
+        const Image whole = drawnWhole(f);
+        for (int y = 0; y < f.height; ++y) {
+            for (int x = 0; x < f.width; ++x) {
+                const uint32_t rgba = whole.at(x, y);
+                ASSERT_EQ(surface[y * kPitch + x] & 0xffffff, rgba >> 8)
+                    << c.what << ": pixel " << x << "," << y;
+            }
+            for (int x = f.width; x < kPitch; ++x)
+                ASSERT_EQ(surface[y * kPitch + x], kPadding) << c.what << ": past row " << y;
+        }
+    }
+}
+
 TEST(Compositor, OnlyWhatChangedIsRedrawn) {
     Frame f = scene();
     Compositor kept;
