@@ -26,10 +26,8 @@ SCRIPT
     --trace "$WORK/t.jsonl"
 python3 - "$WORK/t.jsonl" <<'PY'
 import json, sys
+from checks import check
 events = [json.loads(l) for l in open(sys.argv[1])]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 scores = [e for e in events if e["event"] == "score"]
 balloons = [e for e in scores if e["what"] == "Enemies/BalloonPinkBonus"]
 check(len(balloons) >= 1, "at least one balloon burned, got %d" % len(balloons))

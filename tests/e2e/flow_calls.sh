@@ -30,10 +30,8 @@ SCRIPT
     --trace "$WORK/t.jsonl"
 python3 - "$WORK/t.jsonl" <<'PY'
 import json, sys
+from checks import check
 events = [json.loads(l) for l in open(sys.argv[1])]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 def played(name):
     return [e for e in events if e["event"] == "sound" and e["action"] == "play" and e["name"] == name]
 scenes = [e["name"] for e in events if e["event"] == "scene"]

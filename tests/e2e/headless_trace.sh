@@ -3,12 +3,10 @@ source "$(dirname "$0")/lib.bash"
 "$BIN" --headless --warp 1:1 --seed 7 --frames 3 --prefs "$WORK/p.txt" --trace "$WORK/t.jsonl"
 python3 - "$WORK/t.jsonl" <<'PY'
 import json, sys
+from checks import check
 events = [json.loads(l) for l in open(sys.argv[1])]
 spawns = [e for e in events if e["event"] == "spawn"]
 names = [e["name"] for e in spawns]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 bricks = sorted(n for n in names if n.startswith("Brick"))
 check(bricks == sorted("Brick%d" % k for k in range(25)), "25 bricks Brick0..Brick24, got %s" % bricks)
 check(names.count("ExplosionExpander0") == 1, "one ExplosionExpander0")

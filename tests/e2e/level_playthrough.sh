@@ -7,10 +7,8 @@ source "$(dirname "$0")/lib.bash"
     --trace "$WORK/t.jsonl"
 python3 - "$WORK/t.jsonl" "$WORK/p.txt" <<'PY'
 import json, sys
+from checks import check
 events = [json.loads(l) for l in open(sys.argv[1])]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 def sounds(name):
     return [e for e in events if e["event"] == "sound" and e["action"] == "play" and e["name"] == name]
 check(not sounds("Die"), "the player never dies on this run")

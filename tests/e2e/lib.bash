@@ -30,3 +30,5 @@ release down
 wait 0.4
 S
 }
+# The Python halves of the tests import their shared helpers from this folder.
+export PYTHONPATH="$SRC/tests/e2e${PYTHONPATH:+:$PYTHONPATH}"

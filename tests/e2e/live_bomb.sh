@@ -26,13 +26,11 @@ xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 11 --warp 1:2 
 cmp -s "$WORK/t.jsonl" "$WORK/t2.jsonl" || fail "the windowed --fixed-step trace differs from the headless one"
 python3 - "$WORK" "$SRC" <<'PY'
 import json, sys
+from checks import check
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
 from png_probe import read_png, frame_colours
 work, src = sys.argv[1], sys.argv[2]
 events = [json.loads(l) for l in open(work + "/t.jsonl")]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 frame = 1 / 60
 plays = [e for e in events if e["event"] == "sound" and e["action"] == "play"]
 put = [e["frame"] for e in plays if e["name"] == "PutBomb"]

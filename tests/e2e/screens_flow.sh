@@ -35,13 +35,10 @@ xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 3 --no-ads --p
     --script "$WORK/s.txt" --trace "$WORK/t.jsonl" >/dev/null
 python3 - "$WORK" "$SRC" <<'PY'
 import json, sys
+from checks import check
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
 from png_probe import read_png
 work = sys.argv[1]
-
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 
 events = [json.loads(l) for l in open(work + "/t.jsonl")]
 states = [e for e in events if e["event"] == "state"]

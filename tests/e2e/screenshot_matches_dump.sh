@@ -19,12 +19,10 @@ S
     --trace "$WORK/t.jsonl"
 python3 - "$WORK" "$SRC" <<'PY'
 import json, sys
+from checks import check
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
 from png_probe import read_png, frame_colours
 work, src = sys.argv[1], sys.argv[2]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 events = [json.loads(l) for l in open(work + "/t.jsonl")]
 states = [e for e in events if e["event"] == "state"]
 check(len(states) == 3, "three dumps, got %d" % len(states))

@@ -18,12 +18,10 @@ xvfb-run -a -s "-screen 0 1280x720x24" "$BIN" --fixed-step --seed 11 --warp 1:2 
     --prefs "$WORK/p.txt" --script "$WORK/s.txt" --trace "$WORK/t.jsonl"
 python3 - "$WORK" "$SRC" <<'PY'
 import json, sys
+from checks import check
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
 from png_probe import read_png, sprite_colours
 work, src = sys.argv[1], sys.argv[2]
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 states = [e for e in map(json.loads, open(work + "/t.jsonl")) if e["event"] == "state"]
 check(len(states) == 8, "eight dumps, got %d" % len(states))
 player = sprite_colours(src + "/content/Sprites/Player.sprite")

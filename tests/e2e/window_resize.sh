@@ -20,13 +20,10 @@ xvfb-run -a -s "-screen 0 2400x2400x24" "$BIN" --fixed-step --seed 5 --no-ads --
     --prefs "$WORK/p.txt" --script "$WORK/s.txt" --trace "$WORK/t.jsonl" >/dev/null
 python3 - "$WORK" "$SRC" <<'PY'
 import json, sys
+from checks import check
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
 from png_probe import read_png
 work = sys.argv[1]
-
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 
 def overlaps(a, b):
     return a[0] < b[0] + b[2] and b[0] < a[0] + a[2] and a[1] < b[1] + b[3] and b[1] < a[1] + a[3]

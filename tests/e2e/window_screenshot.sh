@@ -17,15 +17,12 @@ python3 - "$WORK" "$SRC" <<'PY'
 import sys
 sys.path.insert(0, sys.argv[2] + "/tests/e2e")
 from png_probe import read_png, sprite_colours
+from checks import check
 work, src = sys.argv[1], sys.argv[2]
 
 def at(rows, w, h, x, y):
     # World (x, y) to window pixels: the 1280x720 canvas, 48 pixels a cell, camera at (cx, 0).
     return rows[int(360 - y * 48)][int(640 + x * 48)]
-
-def check(cond, what):
-    if not cond:
-        sys.exit("FAIL: " + what)
 
 for name, area, cam in (("a11", 1, 0), ("a68", 6, 0)):
     w, h, rows = read_png("%s/%s.png" % (work, name))
