@@ -168,8 +168,10 @@ void Prefs::save() const {
     const std::string tmp = path_ + ".tmp";
     std::error_code ec;
     const fs::path dir = fs::path(path_).parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
     FILE* f = std::fopen(tmp.c_str(), "wb");
+    // The folder is made on the first save that finds it missing.
+    if (!f && errno == ENOENT && !dir.empty() && fs::create_directories(dir, ec))
+        f = std::fopen(tmp.c_str(), "wb");
     bool ok = f != nullptr;
     if (ok) ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     if (ok) ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;

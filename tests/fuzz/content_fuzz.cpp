@@ -1,9 +1,9 @@
 // Content as a modder may write it: a scene and up to three templates, in one input whose parts
 // stand apart on lines of "%%". They sit in a content folder beside the game's own (which they
 // may use: its sprites, sounds, templates and scene pieces), the scene is built, the templates
-// are spawned into it, and the world runs for half a second and is drawn. Every fault in what
-// the modder wrote is a ContentError naming the file; nothing else may escape, and nothing may
-// crash or read out of bounds.
+// are spawned into it, and the world runs for half a second, drawn at its start and end. Every
+// fault in what the modder wrote is a ContentError naming the file; nothing else may escape, and
+// nothing may crash or read out of bounds.
 //
 // One world plays every input: it starts over between them and forgets only the modder's files,
 // so the game's own content is read once and each input still plays as in a new world.
@@ -121,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         eng::Compositor compositor;
         for (int f = 0; f < kFrames; ++f) {
             world.frame(1.0f / 60);
-            if (f % 10 == 9) {
+            // Drawn as it was built and as it ends: a picture costs more than a frame.
+            if (f == 0 || f == kFrames - 1) {
                 renderer.build(world, 320, 180, frame);
                 compositor.compose(frame);
             }
