@@ -3,9 +3,9 @@
 #include <cmath>
 #include <sstream>
 
-#include "platform/audio/audio.h"
+#include "platform/base/numbers.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/numbers.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
