@@ -75,26 +75,27 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
     uint32_t palette[256];
     bool known[256] = {};
     enum class Mode { None, Palette, Frame } mode = Mode::None;
-    std::vector<std::string_view> rows; // of the frame being read, within `text`
+    // The frame being read: its pixels row after row, in the palette's colours of the moment (a
+    // palette line ends the frame).
+    std::vector<uint32_t> pixels;
+    size_t width = 0, height = 0;
     std::string frameName;
     int frameLine = 0;
 
     auto closeFrame = [&]() {
         if (mode != Mode::Frame) return;
-        if (rows.empty()) fail(frameLine, "frame " + frameName + " has no rows");
+        if (height == 0) fail(frameLine, "frame " + frameName + " has no rows");
         auto f = std::make_unique<SpriteFrame>();
         f->name = frameName;
         f->reference = path + ":" + frameName;
-        f->image.width = static_cast<int>(rows[0].size());
-        f->image.height = static_cast<int>(rows.size());
-        f->image.pixels.resize(rows.size() * rows[0].size());
-        uint32_t* out = f->image.pixels.data();
-        for (std::string_view r : rows)
-            for (char c : r) *out++ = palette[static_cast<unsigned char>(c)];
+        f->image.width = static_cast<int>(width);
+        f->image.height = static_cast<int>(height);
+        f->image.pixels = std::move(pixels);
         f->texture.id = nextTextureId++;
         f->texture.version = 1;
         sheet.frames.push_back(std::move(f));
-        rows.clear();
+        pixels = {};
+        width = height = 0;
     };
 
     int line = 0;
@@ -147,12 +148,19 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         }
         if (mode == Mode::Frame) {
             const std::string_view row = l.substr(first);
-            for (char c : row)
-                if (!known[static_cast<unsigned char>(c)])
+            const size_t start = pixels.size();
+            pixels.resize(start + row.size());
+            uint32_t* out = pixels.data() + start;
+            for (char c : row) {
+                const unsigned char k = static_cast<unsigned char>(c);
+                if (!known[k])
                     fail(line, std::string("character '") + c + "' is not in the palette");
-            if (!rows.empty() && row.size() != rows[0].size())
+                *out++ = palette[k];
+            }
+            if (height > 0 && row.size() != width)
                 fail(line, "rows of frame " + frameName + " differ in width");
-            rows.push_back(row);
+            width = row.size();
+            ++height;
             continue;
         }
         fail(line, "cannot read \"" + std::string(l) + "\"");
