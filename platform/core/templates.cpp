@@ -135,7 +135,7 @@ class JsonReader : public FieldVisitor {
     // The value under `name`, taken by hand; null when there is none.
     const json* take(const char* name) {
         ++place_;
-        auto it = node_.find(name);
+        auto it = node_.find(std::string_view(name)); // measured once, not at every comparison
         if (it == node_.end()) return nullptr;
         const json* v = &*it;
         if (!wasTaken(v)) taken_.push_back(v);
