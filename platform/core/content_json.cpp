@@ -1,9 +1,10 @@
 #include "platform/core/content_json.h"
 
 #include <charconv>
-#include <cmath>
 #include <cstdint>
 #include <string>
+
+#include "platform/core/numbers.h"
 
 namespace eng {
 
@@ -214,10 +215,9 @@ class PlainReader {
                 }
             }
         }
-        // Beyond a whole number's range the library keeps a double too.
+        // Beyond a whole number's range the library keeps a double too, read by strtod as here.
         double d = 0;
-        const auto [at, ec] = std::from_chars(start, p_, d);
-        if (ec != std::errc{} || at != p_ || !std::isfinite(d)) return false;
+        if (!parseNumber(std::string_view(start, static_cast<size_t>(p_ - start)), d)) return false;
         out = d;
         return true;
     }
