@@ -229,13 +229,21 @@ void AnimatorDefinition::fields(FieldVisitor& f) {
     if (!defaultName.empty()) defaultClip = clipIndex(f, "default", defaultName);
 }
 
-void Animator::setBool(const std::string& param, bool value) {
-    params_[param] = value;
+void Animator::setBool(std::string_view param, bool value) {
+    for (auto& [name, on] : params_)
+        if (name == param) {
+            if (on != value) paramsChanged_ = true;
+            on = value;
+            return;
+        }
+    params_.emplace_back(param, value);
+    paramsChanged_ = true;
 }
 
-bool Animator::getBool(const std::string& param) const {
-    auto it = params_.find(param);
-    return it != params_.end() && it->second;
+bool Animator::getBool(std::string_view param) const {
+    for (const auto& [name, on] : params_)
+        if (name == param) return on;
+    return false;
 }
 
 const std::string& Animator::currentClipName() const {
@@ -246,16 +254,25 @@ const std::string& Animator::currentClipName() const {
 
 void Animator::advance(float dt, SpriteRenderer& renderer) {
     if (!definition || definition->clips.empty()) return;
-    int wanted = definition->defaultClip;
-    for (auto& [param, clip] : definition->states)
-        if (getBool(param)) {
-            wanted = clip;
-            break;
-        }
+    if (paramsChanged_ || chosenFor_ != definition) {
+        chosen_ = definition->defaultClip;
+        for (auto& [param, clip] : definition->states)
+            if (getBool(param)) {
+                chosen_ = clip;
+                break;
+            }
+        chosenFor_ = definition;
+        paramsChanged_ = false;
+        still_ = false;
+    }
+    const int wanted = chosen_;
     if (wanted < 0) return;
     if (wanted != currentClip) {
         currentClip = wanted;
         clipTime = 0;
+        still_ = false;
+    } else if (still_ && renderer.sprite.value == shown_) {
+        return;
     } else {
         clipTime += dt;
     }
@@ -266,6 +283,8 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
     const double at = std::max(0.0, std::floor(static_cast<double>(clipTime) * c.fps));
     const double index = c.loop ? std::fmod(at, n) : std::min(at, n - 1);
     const SpriteRef& f = c.frames[static_cast<size_t>(index)];
+    still_ = n == 1 || (!c.loop && index == n - 1);
+    shown_ = f.value;
     if (renderer.sprite.value == f.value) return;
     renderer.sprite.value = f.value;
     renderer.sprite.path = f.path;
