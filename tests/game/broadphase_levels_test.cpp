@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "game/record/settings.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "support/game_world.h"
 #include "support/walking_trace.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/input/input.h"
-#include "platform/render/renderer.h"
+#include "platform/core/input.h"
+#include "platform/core/renderer.h"
 #include "platform/render/ui.h"
 #include "test_support.h"
 

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/trace.h"
+#include "platform/base/trace.h"
+#include "platform/core/input.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 
 namespace testing_support {
 
