@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 
 namespace eng {
 struct Animator;

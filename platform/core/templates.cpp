@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/audio.h"
+#include "platform/base/numbers.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/numbers.h"
+#include "platform/core/content_json.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -44,6 +45,7 @@ std::string withoutCode(const char* what) {
 } // namespace
 
 json parseContentJson(const std::string& text, const std::string& path, const std::string& file) {
+    if (auto plain = readPlainJson(text)) return std::move(*plain);
     try {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <stdexcept>
 
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 
 namespace eng {
 
