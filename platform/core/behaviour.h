@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/fields.h"
@@ -133,6 +135,15 @@ class Behaviour {
     virtual void fixedUpdate() {} // every physics step
     virtual void contactBegin(GameObject& /*other*/) {}
     virtual void contactEnd(GameObject& /*other*/) {}
+    // The tags of the other objects whose contacts the hooks above act on; kEveryTag (the
+    // default) stands for all of them. The physics keeps only the contacts that a behaviour on
+    // one side hears, so that a crowd no rule cares about (walkers piled on one cell) costs
+    // nothing. A behaviour whose class has no contact hooks hears none, whatever it lists.
+    static constexpr std::string_view kEveryTag = "*";
+    virtual std::span<const std::string_view> contactTags() const { return {&kEveryTag, 1}; }
+    // Whether the class has contact hooks, as makeBehaviour found; a behaviour made otherwise is
+    // taken to have them.
+    bool hasContactHooks() const { return contactHooks_; }
 
     GameObject& object() const { return *object_; }
     GameWorld& world() const;
@@ -150,9 +161,21 @@ class Behaviour {
   private:
     friend class GameObject;
     friend class World;
+    template <typename T, typename... A> friend std::unique_ptr<T> makeBehaviour(A&&... args);
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    bool contactHooks_ = true;
 };
+
+// Makes a behaviour of class T, which the engine's factories (templates, GameObject::add) use:
+// knowing the class, it knows whether the class has contact hooks of its own or from a base.
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args) {
+    using Hook = void (Behaviour::*)(GameObject&);
+    auto b = std::make_unique<T>(std::forward<A>(args)...);
+    b->contactHooks_ = !std::is_same_v<decltype(&T::contactBegin), Hook> ||
+                       !std::is_same_v<decltype(&T::contactEnd), Hook>;
+    return b;
+}
 
 } // namespace eng

@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
+#include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
@@ -33,7 +34,7 @@ class BehaviourRegistry {
     static BehaviourRegistry& instance();
     void add(const std::string& type, BehaviourFactory factory);
     template <typename T> void add(const std::string& type) {
-        add(type, [] { return std::make_unique<T>(); });
+        add(type, [] { return makeBehaviour<T>(); });
     }
     const BehaviourFactory* find(const std::string& type) const;
 
