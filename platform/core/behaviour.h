@@ -158,23 +158,52 @@ class Behaviour {
     // Registers an operation that buttons, toggles, sliders and scripts can call by name.
     void addOperation(const std::string& name, std::function<void()> op);
 
+    // The per-frame hooks a behaviour has, as bits: the frame calls only those, so that a
+    // behaviour that waits for contacts alone (every brick) costs nothing from frame to frame.
+    // One made without `makeBehaviour` is taken to have both.
+    static constexpr uint8_t kUpdates = 1, kFixedUpdates = 2;
+    uint8_t frameHooks() const { return frameHooks_; }
+
   private:
+    template <typename T, typename... A> friend std::unique_ptr<T> makeBehaviour(A&&... args);
     friend class GameObject;
     friend class World;
-    template <typename T, typename... A> friend std::unique_ptr<T> makeBehaviour(A&&... args);
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
     bool contactHooks_ = true;
+    uint8_t frameHooks_ = kUpdates | kFixedUpdates;
 };
 
-// Makes a behaviour of class T, which the engine's factories (templates, GameObject::add) use:
-// knowing the class, it knows whether the class has contact hooks of its own or from a base.
-template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args) {
+// Whether T has a hook of its own or takes the base's empty one (a hook it keeps private counts
+// as its own).
+template <typename T> constexpr uint8_t frameHooksOf() {
+    constexpr bool ownUpdate = !requires {
+        requires std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+    };
+    constexpr bool ownFixedUpdate = !requires {
+        requires std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>;
+    };
+    return (ownUpdate ? Behaviour::kUpdates : 0) | (ownFixedUpdate ? Behaviour::kFixedUpdates : 0);
+}
+
+// Whether T has contact hooks, of its own or from a base between it and Behaviour.
+template <typename T> constexpr bool contactHooksOf() {
     using Hook = void (Behaviour::*)(GameObject&);
+    constexpr bool ownBegin = !requires {
+        requires std::is_same_v<decltype(&T::contactBegin), Hook>;
+    };
+    constexpr bool ownEnd = !requires {
+        requires std::is_same_v<decltype(&T::contactEnd), Hook>;
+    };
+    return ownBegin || ownEnd;
+}
+
+// A behaviour of type T that knows which per-frame and contact hooks it has.
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args) {
     auto b = std::make_unique<T>(std::forward<A>(args)...);
-    b->contactHooks_ = !std::is_same_v<decltype(&T::contactBegin), Hook> ||
-                       !std::is_same_v<decltype(&T::contactEnd), Hook>;
+    b->frameHooks_ = frameHooksOf<T>();
+    b->contactHooks_ = contactHooksOf<T>();
     return b;
 }
 

@@ -135,7 +135,7 @@ GameObject* GameObject::findChild(const std::string& childName) const {
 Behaviour& GameObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
     behaviour->object_ = this;
     behaviours_.push_back(std::move(behaviour));
-    if (behaviours_.size() == 1) world_->noteActing(*this);
+    world_->noteActing(*this);
     world_->physics().heardMore(*this); // it may hear contacts it did not before
     Behaviour& b = *behaviours_.back();
     b.created();

@@ -21,7 +21,7 @@ struct Body;
 struct AudioSource;
 struct Camera;
 struct UiElement;
-template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args);
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args); // behaviour.h
 
 class GameObject {
   public:

@@ -14,7 +14,6 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/audio/audio.h"
-#include "platform/core/behaviour.h"
 #include "platform/core/math.h"
 #include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
@@ -26,6 +25,7 @@ class Behaviour;
 class World;
 class Resources;
 class Templates;
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args); // behaviour.h
 
 using BehaviourFactory = std::function<std::unique_ptr<Behaviour>()>;
 

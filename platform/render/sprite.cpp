@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/core/resources.h"
@@ -18,20 +17,47 @@ std::atomic<uint32_t> nextTextureId{1};
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
-uint32_t parseColour(const std::string& word, int line) {
+// Blanks between words, as the C locale counts them.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next word of `rest` (blanks skipped), taken off its front; empty when there is none.
+std::string_view nextWord(std::string_view& rest) {
+    size_t i = 0;
+    while (i < rest.size() && isBlank(rest[i])) ++i;
+    size_t end = i;
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    const std::string_view word = rest.substr(i, end - i);
+    rest.remove_prefix(end);
+    return word;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+uint32_t parseColour(std::string_view word, int line) {
     if (word == "transparent") return 0;
-    std::string h = word;
-    if (!h.empty() && h[0] == '#') h = h.substr(1);
+    std::string_view h = word;
+    if (!h.empty() && h[0] == '#') h.remove_prefix(1);
     if (h.size() != 6 && h.size() != 8)
         fail(line, "colour must be #RRGGBB, #RRGGBBAA or transparent");
-    for (char c : h)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) fail(line, "colour must be hexadecimal");
-    uint32_t v = static_cast<uint32_t>(std::stoul(h, nullptr, 16));
+    uint32_t v = 0;
+    for (char c : h) {
+        const int d = hexDigit(c);
+        if (d < 0) fail(line, "colour must be hexadecimal");
+        v = (v << 4) | static_cast<uint32_t>(d);
+    }
     return h.size() == 6 ? (v << 8) | 0xFF : v;
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -49,35 +75,39 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
     uint32_t palette[256];
     bool known[256] = {};
     enum class Mode { None, Palette, Frame } mode = Mode::None;
-    std::vector<std::string> rows;
+    // The frame being read: its pixels row after row, in the palette's colours of the moment (a
+    // palette line ends the frame).
+    std::vector<uint32_t> pixels;
+    size_t width = 0, height = 0;
     std::string frameName;
     int frameLine = 0;
 
     auto closeFrame = [&]() {
         if (mode != Mode::Frame) return;
-        if (rows.empty()) fail(frameLine, "frame " + frameName + " has no rows");
+        if (height == 0) fail(frameLine, "frame " + frameName + " has no rows");
         auto f = std::make_unique<SpriteFrame>();
         f->name = frameName;
         f->reference = path + ":" + frameName;
-        f->image.width = static_cast<int>(rows[0].size());
-        f->image.height = static_cast<int>(rows.size());
-        f->image.pixels.reserve(rows.size() * rows[0].size());
-        for (auto& r : rows)
-            for (char c : r) f->image.pixels.push_back(palette[static_cast<unsigned char>(c)]);
+        f->image.width = static_cast<int>(width);
+        f->image.height = static_cast<int>(height);
+        f->image.pixels = std::move(pixels);
         f->texture.id = nextTextureId++;
         f->texture.version = 1;
         sheet.frames.push_back(std::move(f));
-        rows.clear();
+        pixels = {};
+        width = height = 0;
     };
 
-    std::istringstream in{std::string(text)};
-    std::string raw;
     int line = 0;
-    while (std::getline(in, raw)) {
+    // Lines end at '\n'; a last line without one counts, the nothing after a final one does not.
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view l = trimRight(text.substr(at, end - at));
+        at = end + 1;
         ++line;
-        std::string l = trimRight(raw);
         const auto first = l.find_first_not_of(" \t");
-        if (first == std::string::npos) { // blank: ends a frame
+        if (first == std::string_view::npos) { // blank: ends a frame
             closeFrame();
             if (mode == Mode::Frame) mode = Mode::None;
             continue;
@@ -85,9 +115,11 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         if (l[first] == '#' && mode != Mode::Frame) continue;
         if (mode == Mode::Frame && l[first] == '#' && !known[static_cast<unsigned char>('#')])
             continue;
-        std::istringstream words(l);
-        std::string w0;
-        words >> w0;
+        std::string_view words = l;
+        // A row of pixels is most of a sheet: only a line that may start with a keyword is split.
+        const char lead = l[first];
+        const std::string_view w0 =
+            lead == 'p' || lead == 'f' || isBlank(lead) ? nextWord(words) : std::string_view{};
         if (w0 == "palette") {
             closeFrame();
             mode = Mode::Palette;
@@ -95,7 +127,9 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         }
         if (w0 == "frame") {
             closeFrame();
-            if (!(words >> frameName)) fail(line, "frame needs a name");
+            const std::string_view name = nextWord(words);
+            if (name.empty()) fail(line, "frame needs a name");
+            frameName = name;
             if (sheet.find(frameName)) fail(line, "frame " + frameName + " is defined twice");
             mode = Mode::Frame;
             frameLine = line;
@@ -103,28 +137,33 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         }
         if (mode == Mode::Palette) {
             // "C colour", a comment after the colour allowed.
-            const std::string body = l.substr(first);
+            const std::string_view body = l.substr(first);
             if (body.size() < 3 || (body[1] != ' ' && body[1] != '\t'))
                 fail(line, "palette entries are a character, a space and a colour");
-            std::istringstream rest(body.substr(2));
-            std::string colour;
-            rest >> colour;
+            std::string_view rest = body.substr(2);
             const unsigned char c = static_cast<unsigned char>(body[0]);
-            palette[c] = parseColour(colour, line);
+            palette[c] = parseColour(nextWord(rest), line);
             known[c] = true;
             continue;
         }
         if (mode == Mode::Frame) {
-            const std::string row = l.substr(first);
-            for (char c : row)
-                if (!known[static_cast<unsigned char>(c)])
+            const std::string_view row = l.substr(first);
+            const size_t start = pixels.size();
+            pixels.resize(start + row.size());
+            uint32_t* out = pixels.data() + start;
+            for (char c : row) {
+                const unsigned char k = static_cast<unsigned char>(c);
+                if (!known[k])
                     fail(line, std::string("character '") + c + "' is not in the palette");
-            if (!rows.empty() && row.size() != rows[0].size())
+                *out++ = palette[k];
+            }
+            if (height > 0 && row.size() != width)
                 fail(line, "rows of frame " + frameName + " differ in width");
-            rows.push_back(row);
+            width = row.size();
+            ++height;
             continue;
         }
-        fail(line, "cannot read \"" + l + "\"");
+        fail(line, "cannot read \"" + std::string(l) + "\"");
     }
     closeFrame();
     if (sheet.frames.empty()) fail(line, "no frames");
@@ -190,13 +229,21 @@ void AnimatorDefinition::fields(FieldVisitor& f) {
     if (!defaultName.empty()) defaultClip = clipIndex(f, "default", defaultName);
 }
 
-void Animator::setBool(const std::string& param, bool value) {
-    params_[param] = value;
+void Animator::setBool(std::string_view param, bool value) {
+    for (auto& [name, on] : params_)
+        if (name == param) {
+            if (on != value) paramsChanged_ = true;
+            on = value;
+            return;
+        }
+    params_.emplace_back(param, value);
+    paramsChanged_ = true;
 }
 
-bool Animator::getBool(const std::string& param) const {
-    auto it = params_.find(param);
-    return it != params_.end() && it->second;
+bool Animator::getBool(std::string_view param) const {
+    for (const auto& [name, on] : params_)
+        if (name == param) return on;
+    return false;
 }
 
 const std::string& Animator::currentClipName() const {
@@ -207,16 +254,25 @@ const std::string& Animator::currentClipName() const {
 
 void Animator::advance(float dt, SpriteRenderer& renderer) {
     if (!definition || definition->clips.empty()) return;
-    int wanted = definition->defaultClip;
-    for (auto& [param, clip] : definition->states)
-        if (getBool(param)) {
-            wanted = clip;
-            break;
-        }
+    if (paramsChanged_ || chosenFor_ != definition) {
+        chosen_ = definition->defaultClip;
+        for (auto& [param, clip] : definition->states)
+            if (getBool(param)) {
+                chosen_ = clip;
+                break;
+            }
+        chosenFor_ = definition;
+        paramsChanged_ = false;
+        still_ = false;
+    }
+    const int wanted = chosen_;
     if (wanted < 0) return;
     if (wanted != currentClip) {
         currentClip = wanted;
         clipTime = 0;
+        still_ = false;
+    } else if (still_ && renderer.sprite.value == shown_) {
+        return;
     } else {
         clipTime += dt;
     }
@@ -227,6 +283,8 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
     const double at = std::max(0.0, std::floor(static_cast<double>(clipTime) * c.fps));
     const double index = c.loop ? std::fmod(at, n) : std::min(at, n - 1);
     const SpriteRef& f = c.frames[static_cast<size_t>(index)];
+    still_ = n == 1 || (!c.loop && index == n - 1);
+    shown_ = f.value;
     if (renderer.sprite.value == f.value) return;
     renderer.sprite.value = f.value;
     renderer.sprite.path = f.path;
