@@ -14,13 +14,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/fields.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
-#include "platform/core/random.h"
+#include "platform/base/fields.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/base/random.h"
+#include "platform/base/screen.h"
+#include "platform/base/trace.h"
 #include "platform/core/routine.h"
-#include "platform/core/screen.h"
-#include "platform/core/trace.h"
 
 namespace eng {
 

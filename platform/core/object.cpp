@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/physics.h"
 #include "platform/core/world.h"
-#include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 

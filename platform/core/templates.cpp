@@ -3,10 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/audio.h"
+#include "platform/base/numbers.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/content_json.h"
-#include "platform/core/numbers.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
