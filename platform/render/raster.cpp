@@ -43,6 +43,11 @@ void blend(uint32_t& dst, Rgba s) {
         dst = pack(s);
         return;
     }
+    if (dst == 0) {
+        // Over clear (an overlay's own layer): only the source's colours times its alpha.
+        dst = pack({div255(s.r * s.a), div255(s.g * s.a), div255(s.b * s.a), s.a});
+        return;
+    }
     const Rgba d = unpack(dst);
     const uint32_t keep = 255 - s.a;
     dst = pack({div255(s.r * s.a + d.r * keep), div255(s.g * s.a + d.g * keep),
