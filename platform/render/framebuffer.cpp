@@ -228,23 +228,30 @@ const Damage& Compositor::compose(const Frame& frame, const PixelTarget& target)
 void Compositor::drawOverlay(const RectI& rect, const DrawList& overlay, bool clear) {
     if (!clear) fillRect(overlayLayer_, rect, {0, 0, 0, 0});
     drawCommands(overlay.commands, overlayLayer_, rect);
-    // Only the part of each row inside `rect` changed: the runs outside it stand.
+    // Only the part of each row inside `rect` changed: the runs outside it stand. A row the
+    // same as the one above it there (art drawn larger than it is) has the same runs there.
     const int x0 = rect.x, x1 = rect.x + rect.w;
+    const uint32_t* above = nullptr;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         std::vector<Run>& runs = runs_[static_cast<size_t>(y)];
         rowRuns_.clear();
         for (const Run& r : runs)
             if (r.begin < x0) rowRuns_.push_back({r.begin, std::min(r.end, x0)});
         const uint32_t* row = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
-        for (int x = x0; x < x1;) {
-            if ((row[x] & 0xff) == 0) {
-                ++x;
-                continue;
+        if (!above || std::memcmp(row + x0, above + x0, static_cast<size_t>(x1 - x0) * 4) != 0) {
+            insideRuns_.clear();
+            for (int x = x0; x < x1;) {
+                if ((row[x] & 0xff) == 0) {
+                    ++x;
+                    continue;
+                }
+                const int begin = x;
+                while (x < x1 && (row[x] & 0xff) != 0) ++x;
+                insideRuns_.push_back({begin, x});
             }
-            const int begin = x;
-            while (x < x1 && (row[x] & 0xff) != 0) ++x;
-            rowRuns_.push_back({begin, x});
         }
+        above = row;
+        rowRuns_.insert(rowRuns_.end(), insideRuns_.begin(), insideRuns_.end());
         for (const Run& r : runs)
             if (r.end > x1) rowRuns_.push_back({std::max(r.begin, x1), r.end});
         runs.assign(rowRuns_.begin(), rowRuns_.end());
@@ -271,8 +278,7 @@ uint32_t overBlend(uint32_t p, uint32_t d) {
 
 } // namespace
 
-template <PixelTarget::Order order>
-void Compositor::blendOverlayIn(const RectI& rect) {
+template <PixelTarget::Order order> void Compositor::blendOverlayIn(const RectI& rect) {
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         const uint32_t* layer = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
         uint32_t* out = row(y);

@@ -87,7 +87,7 @@ class Compositor {
         int begin, end;
     };
     std::vector<std::vector<Run>> runs_; // per row, where the overlay layer is not clear
-    std::vector<Run> rowRuns_;
+    std::vector<Run> rowRuns_, insideRuns_;
     Damage damage_, overlayDamage_;
     std::vector<int> columns_;
 };
