@@ -4,10 +4,10 @@
 // HUD kept current every frame, and the settings menu that pauses the game, switches the sound
 // and leaves for the title. One UI per load of the play scene.
 #include "game/record/score_text.h"
+#include "platform/base/fields.h"
+#include "platform/base/handle.h"
 #include "platform/core/backend.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/fields.h"
-#include "platform/core/handle.h"
 
 namespace game {
 

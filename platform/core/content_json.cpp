@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/core/numbers.h"
+#include "platform/base/numbers.h"
 
 namespace eng {
 

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/audio.h"
-#include "platform/core/math.h"
-#include "platform/physics/physics.h"
+#include "platform/base/math.h"
+#include "platform/core/audio.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 

@@ -5,13 +5,13 @@
 #include <iostream>
 
 #include "platform/ads/ads.h"
-#include "platform/audio/audio.h"
 #include "platform/audio/recording_device.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
+#include "platform/core/physics.h"
 #include "platform/core/templates.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"

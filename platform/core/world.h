@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/base/random.h"
+#include "platform/base/resources.h"
+#include "platform/base/trace.h"
 #include "platform/core/backend.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
-#include "platform/core/random.h"
-#include "platform/core/resources.h"
 #include "platform/core/routine.h"
-#include "platform/core/trace.h"
 #include "platform/input/events.h"
 
 namespace eng {

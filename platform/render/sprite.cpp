@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 
 namespace eng {
 

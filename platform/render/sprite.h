@@ -7,8 +7,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/fields.h"
-#include "platform/core/math.h"
+#include "platform/base/fields.h"
+#include "platform/base/math.h"
 #include "platform/render/draw_list.h"
 
 namespace eng {

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/render/renderer.h"
+#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
 #include "test_support.h"
 
