@@ -49,6 +49,19 @@ ArenaReader::Sighting& ArenaReader::sighting(const eng::GameObject& o, double no
     return seen_.back();
 }
 
+void ArenaReader::watch(eng::GameWorld& world) {
+    const PowerUpsManager* powers = PowerUpsManager::control;
+    if (!powers) return;
+    const double now = world.time();
+    world.forEachObject([&](eng::GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        if (o.tag == "Bomb")
+            sighting(o, now, powers->hasBombDetonator);
+        else if (o.tag == "Explosion")
+            sighting(o, now, false);
+    });
+}
+
 bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
     const Settings* s = Settings::control;
     const PowerUpsManager* powers = PowerUpsManager::control;
@@ -105,9 +118,21 @@ bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
             const EnemyWalk* walk = o.get<EnemyWalk>();
             if (!walk || walk->isFaint) return;
             const Spot next = spotOf(walk->nextPos.xy());
-            out.enemies.push_back(
-                {at, next, static_cast<float>(quickestSpeed(o, *walk) * kPhysicsStepsPerSecond),
-                 walk->canGoThroughWall});
+            EnemyInfo e{at, next,
+                        static_cast<float>(quickestSpeed(o, *walk) * kPhysicsStepsPerSecond),
+                        walk->canGoThroughWall};
+            // Its way, from where it is to where it walks.
+            const eng::Vec2 way = walk->nextPos.xy() - o.position().xy();
+            const float left = way.length();
+            if (left > 1e-4f) {
+                e.heading =
+                    std::fabs(way.x) > std::fabs(way.y) ? (way.x > 0 ? 0 : 1) : (way.y > 0 ? 2 : 3);
+                e.untilNext = left / e.cellsPerSecond;
+            }
+            e.turnsBack = walk->canGoBack && walk->chanceToGoBack > 0;
+            e.turnChance = walk->chanceToTurn;
+            e.backChance = e.turnsBack ? walk->chanceToGoBack : 0;
+            out.enemies.push_back(e);
             if (const EnemyFatFrogGreen* frog = o.get<EnemyFatFrogGreen>()) {
                 if (frog->swelling()) {
                     const Sighting& seen = sighting(o, now, true);

@@ -19,6 +19,9 @@ class ArenaReader {
   public:
     // Fills `out` from the world; false when there is no live player to steer.
     bool read(eng::GameWorld& world, ArenaView& out);
+    // Notes the bombs and flames that have just shown up, to know when they go; called on every
+    // physics step, as a player's eyes never leave the screen.
+    void watch(eng::GameWorld& world);
     // The player's position when `read` last found one.
     eng::Vec2 player() const { return player_; }
     // A new scene: nothing seen before counts any more.

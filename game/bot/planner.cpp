@@ -98,6 +98,12 @@ void DangerMap::build(const ArenaView& view) {
     const size_t n = view.bombs.size();
     times_.resize(n);
     for (size_t i = 0; i < n; ++i) times_[i] = view.bombs[i].explodeAt;
+    // A bomb that a flame burns on now goes off a moment after the flame came.
+    for (const FlameInfo& f : view.flames)
+        for (size_t j = 0; j < n; ++j)
+            if (view.bombs[j].at == f.at)
+                times_[j] =
+                    std::min(times_[j], std::max(view.now, f.until - kFlameLife + kChainDelay));
     std::vector<bool> done(n, false);
     // Blasts in the order they go off, each one bringing forward the bombs in its cross.
     for (size_t round = 0; round < n; ++round) {
@@ -143,36 +149,58 @@ double DangerMap::lastFlame(Spot s) const {
 
 void ThreatMap::build(const ArenaView& view) {
     columns_ = view.columns;
-    const size_t cells = static_cast<size_t>(view.columns * view.lines);
-    soonest_.assign(cells, std::numeric_limits<double>::infinity());
-    nearest_.assign(cells, kEnemySearch + 1);
-    dist_.resize(cells);
+    const int cells = view.columns * view.lines;
+    soonest_.assign(static_cast<size_t>(cells), std::numeric_limits<double>::infinity());
+    nearest_.assign(static_cast<size_t>(cells), kEnemySearch + 1);
+    // A state is a cell and the way the enemy walked into it (4: any way, it stood there).
+    dist_.resize(static_cast<size_t>(cells * 5));
     for (const EnemyInfo& e : view.enemies) {
         std::fill(dist_.begin(), dist_.end(), -1);
         queue_.clear();
-        for (Spot s : {e.at, e.next})
-            if (view.inside(s) && dist_[static_cast<size_t>(view.index(s))] < 0) {
-                dist_[static_cast<size_t>(view.index(s))] = 0;
-                queue_.push_back(view.index(s));
-            }
         const double speed = std::max(0.1f, e.cellsPerSecond);
+        auto open = [&](Spot n) {
+            const Tile t = view.tile(n);
+            return !(t == Tile::Wall || (t == Tile::Brick && !e.throughBricks) || view.bombAt(n));
+        };
+        auto reach = [&](Spot s, double steps) {
+            if (!view.inside(s)) return;
+            const size_t i = static_cast<size_t>(view.index(s));
+            soonest_[i] = std::min(soonest_[i], (steps - kEnemyReach) / speed);
+            nearest_[i] = std::min(nearest_[i], static_cast<int>(std::ceil(steps)));
+        };
+        auto push = [&](Spot s, int way, int steps) {
+            if (!view.inside(s)) return;
+            int& d = dist_[static_cast<size_t>(view.index(s) * 5 + way)];
+            if (d >= 0) return;
+            d = steps;
+            queue_.push_back(view.index(s) * 5 + way);
+        };
+        // Steps are counted from the centre of the cell it walks to: it is part of the way there.
+        const double toNext = std::clamp(e.untilNext * speed, 0.0, 1.0);
+        reach(e.at, 0);
+        const bool walking = e.heading >= 0 && !(e.next == e.at && toNext <= 0);
+        if (walking) {
+            reach(e.next, toNext);
+            push(e.next, e.heading, 0);
+        } else {
+            push(e.at, 4, 0);
+        }
+        const double offset = walking ? toNext : 0;
         for (size_t q = 0; q < queue_.size(); ++q) {
-            const int i = queue_[q];
-            const Spot s{i % view.columns, i / view.columns};
-            const int d = dist_[static_cast<size_t>(i)];
-            double& best = soonest_[static_cast<size_t>(i)];
-            best = std::min(best, (d - kEnemyReach) / speed);
-            nearest_[static_cast<size_t>(i)] = std::min(nearest_[static_cast<size_t>(i)], d);
+            const int state = queue_[q];
+            const int way = state % 5;
+            const Spot s{(state / 5) % view.columns, (state / 5) / view.columns};
+            const int d = dist_[static_cast<size_t>(state)];
             if (d >= kEnemySearch) continue;
+            // Back the way it came only if its kind does so, or the way on is shut.
+            const bool mayTurnBack = way == 4 || e.turnsBack || !open(stepped(s, way));
             for (int dir = 0; dir < 4; ++dir) {
+                if (way != 4 && dir == (way ^ 1) && !mayTurnBack) continue;
                 const Spot n = stepped(s, dir);
-                const Tile t = view.tile(n);
-                if (t == Tile::Wall || (t == Tile::Brick && !e.throughBricks) || view.bombAt(n))
-                    continue;
-                int& nd = dist_[static_cast<size_t>(view.index(n))];
-                if (nd >= 0) continue;
-                nd = d + 1;
-                queue_.push_back(view.index(n));
+                if (!open(n)) continue;
+                const int before = dist_[static_cast<size_t>(view.index(n) * 5 + dir)];
+                push(n, dir, d + 1);
+                if (before < 0) reach(n, offset + d + 1);
             }
         }
     }
@@ -370,6 +398,13 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
     return bestStep;
 }
 
+bool Planner::mayBomb(const ArenaView& view) {
+    // With the door open and no enemy left, nothing is worth a bomb on the way there.
+    const bool doorOpen = view.door && view.enemiesLeft <= 0 && !view.bonusStage;
+    return (view.bombsLeft > 0 || view.bonusStage) && !view.bombAt(view.me) &&
+           !(doorOpen && reachable(view, *view.door)) && bombValue(view, view.me) >= 1;
+}
+
 Decision Planner::decide(const ArenaView& seen) {
     // Bombs that wait for the detonator are taken as about to go off, so that the bot keeps
     // clear of them until it fires.
@@ -389,6 +424,11 @@ Decision Planner::decide(const ArenaView& seen) {
         // Better to move before an enemy can get here than when it does.
         const bool chased = !view.invincible && threat_.threatened(view.me, 2 * step);
         if (burning || chased) {
+            // On the way out of one cross, another bomb where it breaks something, if the way
+            // out still holds with both (and the chain they make).
+            if (int way = -1;
+                burning && !chased && mayBomb(view) && bombLeavesWayOut(view, threat_, way))
+                return {way, true, false, "bomb"};
             if (const std::optional<int> way = escape(view, danger_, threat_))
                 return {*way, false, false, "escape"};
             // No clean way: one that only keeps off the enemies' own cells, or else the
@@ -428,10 +468,7 @@ Decision Planner::decide(const ArenaView& seen) {
         if (fire.lastFlame(now.me) == kNone || now.bonusStage) return {-1, false, true, "detonate"};
     }
 
-    // With the door open and no enemy left, nothing is worth a bomb on the way there.
-    const bool doorOpen = view.door && view.enemiesLeft <= 0 && !view.bonusStage;
-    if ((view.bombsLeft > 0 || view.bonusStage) && !view.bombAt(view.me) &&
-        !(doorOpen && reachable(view, *view.door)) && bombValue(view, view.me) >= 1) {
+    if (mayBomb(view)) {
         int way = -1;
         if (view.bonusStage) return {-1, true, false, "bomb"};
         if (bombLeavesWayOut(view, threat_, way)) return {way, true, false, "bomb"};

@@ -35,6 +35,16 @@ struct EnemyInfo {
     Spot at, next; // the cell it stands on (rounded) and the one it walks to
     float cellsPerSecond = 1;
     bool throughBricks = false;
+    // Which way it is walking (an index into the grid's directions, -1: standing), and how soon
+    // it is on the centre of `next`, where it chooses again.
+    int heading = -1;
+    double untilNext = 0;
+    // Whether its kind ever turns back of its own accord; the others turn back only where the
+    // way on is shut.
+    bool turnsBack = true;
+    // Its habits at a crossing, as a player learns them by watching the kind: how often it turns
+    // and how often it turns back (of its own accord), for guessing where it will be.
+    float turnChance = 0.5f, backChance = 0.1f;
 };
 
 // Everything the bot sees, at one moment (`now`, in game seconds).
@@ -113,7 +123,7 @@ class ThreatMap {
     int columns_ = 0;
     std::vector<double> soonest_;
     std::vector<int> nearest_;
-    std::vector<int> queue_, dist_;
+    std::vector<int> queue_, dist_; // a state is a cell and the way the enemy entered it
 };
 
 // What the bot does on the cell centre it stands on.
@@ -149,6 +159,8 @@ class Planner {
     // Whether the player can walk to `goal` as the arena stands (flames and enemies aside).
     bool reachable(const ArenaView& view, Spot goal);
     double bombValue(const ArenaView& view, Spot at);
+    // Whether a bomb on the player's cell is worth laying (its way out aside).
+    bool mayBomb(const ArenaView& view);
     int towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
                     const char*& why);
 

@@ -131,6 +131,36 @@ TEST(BotDanger, AChainSetsOffTheNextBombJustAfterTheFirst) {
     EXPECT_TRUE(danger.clear({4, 0}, v.now, v.now + 5));
 }
 
+TEST(BotDanger, AFlameBurningOnABombSetsItOffAtOnce) {
+    ArenaView v = drawn({"..o.."});
+    v.flames.push_back({{2, 0}, v.now + 0.45});
+    game::bot::DangerMap danger;
+    danger.build(v);
+    ASSERT_EQ(danger.explodeTimes().size(), 1u);
+    EXPECT_LT(danger.explodeTimes()[0], v.now + 0.2);
+    EXPECT_FALSE(danger.clear({3, 0}, v.now + 0.1, v.now + 0.3));
+}
+
+// An enemy that walks away down a corridor and never turns back of its own accord comes back
+// only from the corridor's shut end; one that may turn back is a danger behind it at once.
+TEST(BotThreat, AnEnemyWalkingAwayIsNoDangerBehindItUnlessItsKindTurnsBack) {
+    ArenaView v = drawn({"P.....#"});
+    EnemyInfo e{{2, 0}, {3, 0}, 2.0f, false};
+    e.heading = kRight;
+    e.untilNext = 0.25;
+    auto behind = [&](bool turnsBack) {
+        e.turnsBack = turnsBack;
+        v.enemies = {e};
+        game::bot::ThreatMap threat;
+        threat.build(v);
+        return threat.soonest({1, 0});
+    };
+    // Half a cell on to where it may turn, two back: 2.5 cells at 2 a second, less its reach.
+    EXPECT_LT(behind(true), 0.8);
+    // On to the corridor's end (2.5 cells) and back (4): 6.5 cells.
+    EXPECT_GT(behind(false), 2.5);
+}
+
 TEST(BotDanger, ABrickStopsTheArmOnItsOwnCell) {
     ArenaView v = drawn({"o.B.."});
     v.bombs[0].arm = 4;
