@@ -3,6 +3,8 @@
 // headless.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+
 #include "alloc/heap_count.h"
 #include "game/bombs/bombs.h"
 #include "game/door/new_door.h"
@@ -99,28 +101,74 @@ BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond)->Iterations(
 
 // Each level played headless from its load: the area start, then live play with the enemies
 // walking, for 20 s of game time. `x_realtime` is game time over wall time.
+//
+// Cold: a fresh world for every run, which reads, checks and decodes the play scene and every
+// template and sprite sheet the level meets, as the first level of a session does.
+// Warm: one world that has played the level once already, as a long headless run (a soak, a QA
+// run) keeps: content is read once a world, so what is left is the scene load itself (the old
+// level's objects going, the scene's spawned again), the level build and the frames. Each run
+// starts as a new game from the title would, with fresh records.
+constexpr int kHeadlessFrames = 1200;
+
+// The load (the scene load and the level build, which is the first frame) timed apart from the
+// frames after it: `load_ms` is its mean wall time.
+struct HeadlessRuns {
+    double gameSeconds = 0, loadSeconds = 0;
+    int runs = 0;
+
+    void play(testing_support::GameWorld& g, int area, int level) {
+        const auto start = std::chrono::steady_clock::now();
+        g.play(area, level);
+        loadSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        g.frame(kHeadlessFrames);
+        gameSeconds += (kHeadlessFrames + 1) * kFrame;
+        ++runs;
+    }
+    void report(benchmark::State& state) const {
+        state.counters["x_realtime"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+        state.counters["load_ms"] = runs ? 1000 * loadSeconds / runs : 0;
+    }
+};
+
 void BM_HeadlessLevel(benchmark::State& state) {
     const int area = static_cast<int>(state.range(0));
     const int level = static_cast<int>(state.range(1));
-    constexpr int kFrames = 1200;
-    double gameSeconds = 0;
+    HeadlessRuns runs;
     for (auto _ : state) {
         state.PauseTiming();
         testing_support::GameWorld g(7);
         state.ResumeTiming();
-        g.play(area, level);
-        g.frame(kFrames);
-        gameSeconds += (kFrames + 1) * kFrame;
+        runs.play(g, area, level);
         state.PauseTiming(); // the world's teardown is not play
         g.world.reset();
         state.ResumeTiming();
     }
-    state.counters["x_realtime"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
+    runs.report(state);
 }
+
+void BM_HeadlessLevelWarm(benchmark::State& state) {
+    const int area = static_cast<int>(state.range(0));
+    const int level = static_cast<int>(state.range(1));
+    testing_support::GameWorld g(7);
+    g.play(area, level);
+    HeadlessRuns runs;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // Leaving the game, as from the menu: the records go with the frame's destroys.
+        game::discardRecords(*g.world);
+        g.frame();
+        state.ResumeTiming();
+        runs.play(g, area, level);
+    }
+    runs.report(state);
+}
+
 void allLevels(benchmark::internal::Benchmark* b) {
     for (int area = 1; area <= 6; ++area)
         for (int level = 1; level <= 8; ++level) b->Args({area, level});
 }
 BENCHMARK(BM_HeadlessLevel)->Apply(allLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_HeadlessLevelWarm)->Apply(allLevels)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace

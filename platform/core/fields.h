@@ -2,12 +2,12 @@
 // Fields set from template and scene data: those of behaviours and those of the engine's
 // components (sprites, colliders, audio sources, UI controls, ...).
 #include <cstddef>
-#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/core/handle.h"
@@ -39,6 +39,25 @@ struct Range {
 };
 constexpr Range kAnyWhole{-1e9, 1e9};
 constexpr Range kAnyNumber{-1e6, 1e6};
+
+// A call handed down to a visitor for the length of one call: a group's fields are visited while
+// the caller waits, so nothing is copied or kept, as a std::function would.
+template <typename Signature> class FunctionRef;
+template <typename R, typename... A> class FunctionRef<R(A...)> {
+  public:
+    template <typename F>
+    requires(!std::is_same_v<std::remove_cvref_t<F>, FunctionRef> &&
+             std::is_invocable_r_v<R, F&, A...>) FunctionRef(F&& f)
+        : target_(const_cast<void*>(static_cast<const void*>(std::addressof(f)))),
+          call_([](void* target, A... a) -> R {
+              return (*static_cast<std::remove_reference_t<F>*>(target))(std::forward<A>(a)...);
+          }) {}
+    R operator()(A... a) const { return call_(target_, std::forward<A>(a)...); }
+
+  private:
+    void* target_;
+    R (*call_)(void*, A...);
+};
 
 class FieldVisitor;
 // A component or any other group of fields that lists them itself.
@@ -73,14 +92,14 @@ class FieldVisitor {
 
     // Components, which behaviours do not have. A group of fields under one key: `inside` visits
     // them, called only where there is such a group.
-    using Inside = std::function<void(FieldVisitor&)>;
-    virtual void group(const char* name, const Inside& inside) = 0;
+    using Inside = FunctionRef<void(FieldVisitor&)>;
+    virtual void group(const char* name, Inside inside) = 0;
     // A list of groups: `count` is told how many, then `element` visits each.
-    virtual void groups(const char* name, const std::function<void(size_t)>& count,
-                        const std::function<void(size_t, FieldVisitor&)>& element) = 0;
+    virtual void groups(const char* name, FunctionRef<void(size_t)> count,
+                        FunctionRef<void(size_t, FieldVisitor&)> element) = 0;
     // Groups by name, in the order given.
     virtual void named(const char* name,
-                       const std::function<void(const std::string&, FieldVisitor&)>& each) = 0;
+                       FunctionRef<void(const std::string&, FieldVisitor&)> each) = 0;
     // What was given for `name` cannot be used (a check across fields, such as a name that must
     // be one of a list read before).
     [[noreturn]] virtual void refuse(const char* name, const std::string& why) = 0;

@@ -1,7 +1,6 @@
 #include "platform/core/resources.h"
 
-#include <fstream>
-#include <sstream>
+#include <cstdio>
 
 namespace eng {
 
@@ -16,12 +15,16 @@ std::string Resources::readText(const std::string& resourcePath, const std::stri
     if (resourcePath.empty() || resourcePath.find("..") != std::string::npos ||
         resourcePath.front() == '/')
         throw ContentError(resourcePath, file.string(), "not a resource path");
-    std::ifstream in(file, std::ios::binary);
+    std::FILE* in = std::fopen(file.c_str(), "rb");
     if (!in) throw ContentError(resourcePath, file.string(), "missing or unreadable");
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    if (in.bad()) throw ContentError(resourcePath, file.string(), "could not be read");
-    return ss.str();
+    std::string text;
+    char buffer[16384];
+    size_t got = 0;
+    while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
+    const bool failed = std::ferror(in) != 0;
+    std::fclose(in);
+    if (failed) throw ContentError(resourcePath, file.string(), "could not be read");
+    return text;
 }
 
 } // namespace eng

@@ -1,7 +1,7 @@
 #include "platform/core/templates.h"
 
+#include <algorithm>
 #include <cmath>
-#include <sstream>
 
 #include "platform/audio/audio.h"
 #include "platform/core/behaviour.h"
@@ -99,6 +99,29 @@ SpriteRef spriteRef(World& world, const std::string& ref) {
     return r;
 }
 
+// A few values kept in place; more than N go on the heap.
+template <typename T, size_t N> class SmallList {
+  public:
+    void push_back(T v) {
+        if (size_ < N)
+            first_[size_] = v;
+        else
+            rest_.push_back(v);
+        ++size_;
+    }
+    size_t size() const { return size_; }
+    bool contains(T v) const {
+        for (size_t i = 0; i < size_ && i < N; ++i)
+            if (first_[i] == v) return true;
+        return std::find(rest_.begin(), rest_.end(), v) != rest_.end();
+    }
+
+  private:
+    T first_[N];
+    std::vector<T> rest_;
+    size_t size_ = 0;
+};
+
 // Reads one JSON object through the field visitor: each key is taken once and checked for its
 // type and range, and `finish` refuses the keys nobody took. Errors name the file and the keys.
 // Reading a behaviour's fields, it also keeps every value it reads, by the field's place in the
@@ -114,12 +137,14 @@ class JsonReader : public FieldVisitor {
         ++place_;
         auto it = node_.find(name);
         if (it == node_.end()) return nullptr;
-        seen_.insert(name);
-        return &*it;
+        const json* v = &*it;
+        if (!wasTaken(v)) taken_.push_back(v);
+        return v;
     }
     void finish() const {
+        if (taken_.size() == node_.size()) return; // every key was taken
         for (auto& [k, v] : node_.items())
-            if (!seen_.count(k)) {
+            if (!wasTaken(&v)) {
                 const std::string in = w_.keys.empty() ? "" : " in \"" + trimmed(w_.keys) + "\"";
                 w_.fail("unknown " + std::string(noun_) + " \"" + k + "\"" + in);
             }
@@ -235,7 +260,7 @@ class JsonReader : public FieldVisitor {
         }
     }
 
-    void group(const char* name, const Inside& inside) override {
+    void group(const char* name, Inside inside) override {
         plainOnly();
         if (auto* j = take(name)) {
             expect(j->is_object(), name, *j, "an object");
@@ -244,8 +269,8 @@ class JsonReader : public FieldVisitor {
             g.finish();
         }
     }
-    void groups(const char* name, const std::function<void(size_t)>& count,
-                const std::function<void(size_t, FieldVisitor&)>& element) override {
+    void groups(const char* name, FunctionRef<void(size_t)> count,
+                FunctionRef<void(size_t, FieldVisitor&)> element) override {
         plainOnly();
         if (auto* j = take(name)) {
             expect(j->is_array(), name, *j, "a list");
@@ -260,7 +285,7 @@ class JsonReader : public FieldVisitor {
         }
     }
     void named(const char* name,
-               const std::function<void(const std::string&, FieldVisitor&)>& each) override {
+               FunctionRef<void(const std::string&, FieldVisitor&)> each) override {
         plainOnly();
         if (auto* j = take(name)) {
             expect(j->is_object(), name, *j, "an object");
@@ -278,6 +303,7 @@ class JsonReader : public FieldVisitor {
     }
 
   private:
+    bool wasTaken(const json* v) const { return taken_.contains(v); }
     // What a behaviour's fields are read into is kept value by value: no groups there.
     void plainOnly() const {
         if (values_) throw std::logic_error("behaviour fields are plain values, not groups");
@@ -323,7 +349,8 @@ class JsonReader : public FieldVisitor {
     World& world_;
     const char* noun_;
     std::vector<FieldValue>* values_;
-    std::set<std::string> seen_;
+    // The values taken so far, within `node_`: an object has a few keys, so a list will do.
+    SmallList<const json*, 16> taken_;
     int place_ = -1;
 };
 
@@ -359,13 +386,12 @@ class CompiledFieldWriter : public FieldVisitor {
     }
 
     void choice(const char*, int& v, std::initializer_list<const char*>) override { put(v); }
-    void group(const char*, const Inside&) override { plainOnly(); }
-    void groups(const char*, const std::function<void(size_t)>&,
-                const std::function<void(size_t, FieldVisitor&)>&) override {
+    void group(const char*, Inside) override { plainOnly(); }
+    void groups(const char*, FunctionRef<void(size_t)>,
+                FunctionRef<void(size_t, FieldVisitor&)>) override {
         plainOnly();
     }
-    void named(const char*,
-               const std::function<void(const std::string&, FieldVisitor&)>&) override {
+    void named(const char*, FunctionRef<void(const std::string&, FieldVisitor&)>) override {
         plainOnly();
     }
     [[noreturn]] void refuse(const char* name, const std::string& why) override {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
-#include <sstream>
 #include <stdexcept>
 
 #include "platform/core/resources.h"
@@ -18,20 +17,47 @@ std::atomic<uint32_t> nextTextureId{1};
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
 }
 
-uint32_t parseColour(const std::string& word, int line) {
+// Blanks between words, as the C locale counts them.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next word of `rest` (blanks skipped), taken off its front; empty when there is none.
+std::string_view nextWord(std::string_view& rest) {
+    size_t i = 0;
+    while (i < rest.size() && isBlank(rest[i])) ++i;
+    size_t end = i;
+    while (end < rest.size() && !isBlank(rest[end])) ++end;
+    const std::string_view word = rest.substr(i, end - i);
+    rest.remove_prefix(end);
+    return word;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+uint32_t parseColour(std::string_view word, int line) {
     if (word == "transparent") return 0;
-    std::string h = word;
-    if (!h.empty() && h[0] == '#') h = h.substr(1);
+    std::string_view h = word;
+    if (!h.empty() && h[0] == '#') h.remove_prefix(1);
     if (h.size() != 6 && h.size() != 8)
         fail(line, "colour must be #RRGGBB, #RRGGBBAA or transparent");
-    for (char c : h)
-        if (!std::isxdigit(static_cast<unsigned char>(c))) fail(line, "colour must be hexadecimal");
-    uint32_t v = static_cast<uint32_t>(std::stoul(h, nullptr, 16));
+    uint32_t v = 0;
+    for (char c : h) {
+        const int d = hexDigit(c);
+        if (d < 0) fail(line, "colour must be hexadecimal");
+        v = (v << 4) | static_cast<uint32_t>(d);
+    }
     return h.size() == 6 ? (v << 8) | 0xFF : v;
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+std::string_view trimRight(std::string_view s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.remove_suffix(1);
     return s;
 }
 
@@ -49,7 +75,7 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
     uint32_t palette[256];
     bool known[256] = {};
     enum class Mode { None, Palette, Frame } mode = Mode::None;
-    std::vector<std::string> rows;
+    std::vector<std::string_view> rows; // of the frame being read, within `text`
     std::string frameName;
     int frameLine = 0;
 
@@ -61,23 +87,26 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         f->reference = path + ":" + frameName;
         f->image.width = static_cast<int>(rows[0].size());
         f->image.height = static_cast<int>(rows.size());
-        f->image.pixels.reserve(rows.size() * rows[0].size());
-        for (auto& r : rows)
-            for (char c : r) f->image.pixels.push_back(palette[static_cast<unsigned char>(c)]);
+        f->image.pixels.resize(rows.size() * rows[0].size());
+        uint32_t* out = f->image.pixels.data();
+        for (std::string_view r : rows)
+            for (char c : r) *out++ = palette[static_cast<unsigned char>(c)];
         f->texture.id = nextTextureId++;
         f->texture.version = 1;
         sheet.frames.push_back(std::move(f));
         rows.clear();
     };
 
-    std::istringstream in{std::string(text)};
-    std::string raw;
     int line = 0;
-    while (std::getline(in, raw)) {
+    // Lines end at '\n'; a last line without one counts, the nothing after a final one does not.
+    for (size_t at = 0; at < text.size();) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view l = trimRight(text.substr(at, end - at));
+        at = end + 1;
         ++line;
-        std::string l = trimRight(raw);
         const auto first = l.find_first_not_of(" \t");
-        if (first == std::string::npos) { // blank: ends a frame
+        if (first == std::string_view::npos) { // blank: ends a frame
             closeFrame();
             if (mode == Mode::Frame) mode = Mode::None;
             continue;
@@ -85,9 +114,11 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         if (l[first] == '#' && mode != Mode::Frame) continue;
         if (mode == Mode::Frame && l[first] == '#' && !known[static_cast<unsigned char>('#')])
             continue;
-        std::istringstream words(l);
-        std::string w0;
-        words >> w0;
+        std::string_view words = l;
+        // A row of pixels is most of a sheet: only a line that may start with a keyword is split.
+        const char lead = l[first];
+        const std::string_view w0 =
+            lead == 'p' || lead == 'f' || isBlank(lead) ? nextWord(words) : std::string_view{};
         if (w0 == "palette") {
             closeFrame();
             mode = Mode::Palette;
@@ -95,7 +126,9 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         }
         if (w0 == "frame") {
             closeFrame();
-            if (!(words >> frameName)) fail(line, "frame needs a name");
+            const std::string_view name = nextWord(words);
+            if (name.empty()) fail(line, "frame needs a name");
+            frameName = name;
             if (sheet.find(frameName)) fail(line, "frame " + frameName + " is defined twice");
             mode = Mode::Frame;
             frameLine = line;
@@ -103,19 +136,17 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         }
         if (mode == Mode::Palette) {
             // "C colour", a comment after the colour allowed.
-            const std::string body = l.substr(first);
+            const std::string_view body = l.substr(first);
             if (body.size() < 3 || (body[1] != ' ' && body[1] != '\t'))
                 fail(line, "palette entries are a character, a space and a colour");
-            std::istringstream rest(body.substr(2));
-            std::string colour;
-            rest >> colour;
+            std::string_view rest = body.substr(2);
             const unsigned char c = static_cast<unsigned char>(body[0]);
-            palette[c] = parseColour(colour, line);
+            palette[c] = parseColour(nextWord(rest), line);
             known[c] = true;
             continue;
         }
         if (mode == Mode::Frame) {
-            const std::string row = l.substr(first);
+            const std::string_view row = l.substr(first);
             for (char c : row)
                 if (!known[static_cast<unsigned char>(c)])
                     fail(line, std::string("character '") + c + "' is not in the palette");
@@ -124,7 +155,7 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
             rows.push_back(row);
             continue;
         }
-        fail(line, "cannot read \"" + l + "\"");
+        fail(line, "cannot read \"" + std::string(l) + "\"");
     }
     closeFrame();
     if (sheet.frames.empty()) fail(line, "no frames");
