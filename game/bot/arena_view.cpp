@@ -8,6 +8,7 @@
 #include "game/enemies/fat_frog_green.h"
 #include "game/enemies/jaw_green.h"
 #include "game/enemies/mask_green.h"
+#include "game/enemies/mountain_blue.h"
 #include "game/grid/directions.h"
 #include "game/player/player.h"
 #include "game/powerups/powerups_manager.h"
@@ -132,6 +133,7 @@ bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
             e.turnsBack = walk->canGoBack && walk->chanceToGoBack > 0;
             e.turnChance = walk->chanceToTurn;
             e.backChance = e.turnsBack ? walk->chanceToGoBack : 0;
+            if (o.get<EnemyMountainBlue>()) e.restOnCrossings = EnemyMountainBlue::kRest;
             out.enemies.push_back(e);
             if (const EnemyFatFrogGreen* frog = o.get<EnemyFatFrogGreen>()) {
                 if (frog->swelling()) {

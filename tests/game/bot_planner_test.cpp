@@ -161,6 +161,31 @@ TEST(BotThreat, AnEnemyWalkingAwayIsNoDangerBehindItUnlessItsKindTurnsBack) {
     EXPECT_GT(behind(false), 2.5);
 }
 
+// Nothing to break, but an enemy coming down the corridor walks into the cross before it goes
+// off; one walking away is still beyond the arm when it does.
+TEST(BotBait, LaysABombInTheWayOfAnEnemyComingDownTheCorridor) {
+    struct Case {
+        const char* name;
+        Spot at;
+        int heading;
+        bool lays;
+    };
+    for (const Case& c :
+         {Case{"coming", {8, 0}, kLeft, true}, Case{"going", {5, 0}, kRight, false}}) {
+        ArenaView v = drawn({"P........", ".########", "........."});
+        v.arm = 3;
+        EnemyInfo e{c.at, {c.at.c + (c.heading == kLeft ? -1 : 1), 0}, 2.0f, false};
+        e.heading = c.heading;
+        e.untilNext = 0.5;
+        e.turnsBack = false;
+        v.enemies = {e};
+        v.enemiesLeft = 1;
+        Planner planner;
+        const Decision d = planner.decide(v);
+        EXPECT_EQ(d.bomb, c.lays) << c.name << ": " << d.why;
+    }
+}
+
 TEST(BotDanger, ABrickStopsTheArmOnItsOwnCell) {
     ArenaView v = drawn({"o.B.."});
     v.bombs[0].arm = 4;

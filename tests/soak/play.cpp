@@ -532,11 +532,13 @@ ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& l
     }
 
     // The first reloads fill the caches (each stage's templates, sprites and sounds, the kept
-    // buffers): from a quarter of the way on, once every stage of the round has been built, each
-    // stage built again later is compared with its first build after that.
+    // buffers), and play keeps filling them for a while: what a level shows only now and then
+    // (a power-up's kind, a door's released enemies, a chain's score popup) is read the first
+    // time it shows. From half way on, once every stage of the round has been built, each stage
+    // built again later is compared with its first build after that.
     std::vector<std::vector<Sample>> visits(kStageKeys);
     for (const Sample& x : samples) visits[static_cast<size_t>(x.stage)].push_back(x);
-    size_t warm = static_cast<size_t>(f.reloads / 4);
+    size_t warm = static_cast<size_t>(f.reloads / 2);
     for (const Stage& st : options.stages) {
         const auto& v = visits[static_cast<size_t>(stageKey(st.area, st.level, st.bonus))];
         if (!v.empty()) warm = std::max(warm, v[0].index);
