@@ -18,13 +18,13 @@
 #include "game/record/settings.h"
 #include "game/register.h"
 #include "game/title/first_launch.h"
-#include "platform/ads/local_ads.h"
-#include "platform/audio/audio.h"
+#include "platform/base/resources.h"
+#include "platform/core/audio.h"
 #include "platform/core/backend.h"
-#include "platform/core/resources.h"
+#include "platform/core/input.h"
+#include "platform/core/renderer.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
-#include "platform/render/renderer.h"
+#include "platform/local_ads/local_ads.h"
 #include "platform/store/prefs.h"
 
 namespace app {

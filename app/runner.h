@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/options.h"
-#include "platform/core/trace.h"
+#include "platform/base/trace.h"
 
 namespace eng {
 class Backend;

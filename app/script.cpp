@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "app/options.h"
-#include "platform/core/numbers.h"
+#include "platform/base/numbers.h"
 
 namespace app {
 

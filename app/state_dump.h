@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/core/trace.h"
+#include "platform/base/trace.h"
 
 namespace eng {
 class World;

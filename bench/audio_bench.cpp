@@ -8,7 +8,7 @@
 
 #include "game/audio/sound_manager.h"
 #include "platform/audio/synth.h"
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 #include "platform/sdl/sdl_audio.h"
 #include "support/game_world.h"
 

@@ -9,7 +9,7 @@
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
 #include "game/flow/game_manager.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "support/live_scene.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "game/enemies/fat_frog_green.h"
 #include "game/enemies/ghost_white.h"
 #include "game/flow/game_manager.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "support/live_scene.h"
 
 namespace {

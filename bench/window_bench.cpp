@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "game/record/settings.h"
-#include "platform/render/renderer.h"
+#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/sdl/sdl_backend.h"
 #include "support/game_world.h"

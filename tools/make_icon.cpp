@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 #include "platform/render/png.h"
 #include "platform/render/sprite.h"
 

@@ -5,7 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 

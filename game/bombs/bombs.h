@@ -1,7 +1,7 @@
 #pragma once
 // Bombs, flame pieces and destructible bricks.
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
 
 namespace eng {
 class GameWorld;

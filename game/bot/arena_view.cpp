@@ -15,7 +15,7 @@
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 
 namespace game::bot {
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "game/bot/planner.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 class GameObject;

@@ -5,8 +5,8 @@
 #include "game/player/player.h"
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/input/input.h"
 #include "platform/store/prefs.h"
 
 namespace game::bot {

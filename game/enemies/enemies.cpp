@@ -8,7 +8,7 @@
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 
 namespace game {

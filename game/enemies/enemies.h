@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
 
 namespace eng {
 struct Animator;

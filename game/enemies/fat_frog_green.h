@@ -1,8 +1,8 @@
 #pragma once
 // The bomb-frog: every 8 to 12 seconds it stops, swells into a bomb and bursts into a cross of
 // flames five cells long each way, then walks on. Its collider is off while it acts.
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
 
 namespace game {
 

@@ -4,8 +4,8 @@
 // while it blinks.
 #include <string>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
 
 namespace game {
 

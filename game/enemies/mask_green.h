@@ -1,8 +1,8 @@
 #pragma once
 // The mask: it rests on a crossing after at least four steps, and if it then shares a row or a
 // column with the player it charges, sure to follow and faster, until it shares neither.
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
 
 namespace game {
 

@@ -8,8 +8,8 @@
 #include "game/flow/timeline.h"
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 

@@ -5,8 +5,8 @@
 // check is its own.
 #include <vector>
 
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/math.h"
 
 namespace game {
 

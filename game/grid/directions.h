@@ -3,7 +3,7 @@
 // down), and the rounding of a position to its cell. One cell is one world unit.
 #include <string_view>
 
-#include "platform/core/math.h"
+#include "platform/base/math.h"
 
 namespace game {
 

@@ -3,8 +3,8 @@
 // createLevel, createUser, then buildNormal or buildBonus.
 #include <vector>
 
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 class Template;

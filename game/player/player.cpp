@@ -12,7 +12,7 @@
 #include "game/ui/ui.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 
 namespace game {

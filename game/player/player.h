@@ -2,10 +2,10 @@
 // The player character: grid walking, bombs and the detonator, contacts.
 #include <string>
 
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 
 namespace eng {
 struct Animator;

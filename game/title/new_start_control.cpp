@@ -7,10 +7,10 @@
 #include "game/record/score_text.h"
 #include "game/record/settings.h"
 #include "game/title/first_launch.h"
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 

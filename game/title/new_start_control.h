@@ -4,8 +4,8 @@
 // play scene behind the progress bar. It works on the preference store alone.
 #include <memory>
 
+#include "platform/base/handle.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/handle.h"
 
 namespace eng {
 struct AsyncLoad;

@@ -1,4 +1,4 @@
-// The HUD and the settings menu of the play scene's UI: the texts recomputed every frame from the
+// The HUD and the settings menu of the play scene's UI: the texts kept current every frame from the
 // two records, the menu that pauses the game, the sound switch and the way back to the title.
 #include <algorithm>
 #include <cmath>
@@ -10,10 +10,10 @@
 #include "game/record/score_text.h"
 #include "game/record/settings.h"
 #include "game/ui/ui.h"
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
@@ -22,26 +22,42 @@ namespace game {
 
 namespace {
 
-// Writes a text only when it changed: a steady HUD costs no allocation.
+// Writes a text only when it changed: a steady HUD costs no allocation. A null text leaves it.
 void show(const eng::Handle& h, const char* text) {
     eng::GameObject* o = h.get();
-    if (!o || !o->ui || !o->ui->text) return;
+    if (!text || !o || !o->ui || !o->ui->text) return;
     std::string& current = o->ui->text->text;
     if (current != text) current.assign(text);
 }
 
-void showNumber(const eng::Handle& h, int value) {
-    NumberText text;
+// The number's text, built only when the number differs from the one it was last built from;
+// null when `build` finds that the number is not to be shown.
+template <typename Build> const char* numberText(int value, auto& shown, Build build) {
+    if (!shown.built || shown.value != value) {
+        shown.shows = build(value, shown.text);
+        shown.value = value;
+        shown.built = true;
+    }
+    return shown.shows ? shown.text : nullptr;
+}
+
+bool plainNumber(int value, NumberText& text) {
     std::snprintf(text, sizeof text, "%d", value);
-    show(h, text);
+    return true;
+}
+
+// A score past six digits leaves the text as it was.
+bool scoreText(int value, NumberText& text) {
+    return sixDigitText("SC ", value, text);
 }
 
 // The clock rounded up to whole seconds, as minutes and two-digit seconds: 3:20, 1:05, 0:01.
-void showClock(const eng::Handle& h, float seconds) {
-    const int total = std::max(0, static_cast<int>(std::ceil(seconds)));
-    NumberText text;
+int clockSeconds(float seconds) {
+    return std::max(0, static_cast<int>(std::ceil(seconds)));
+}
+bool clockText(int total, NumberText& text) {
     std::snprintf(text, sizeof text, "%d:%02d", total / 60, total % 60);
-    show(h, text);
+    return true;
 }
 
 void setActive(const eng::Handle& h, bool active) {
@@ -82,13 +98,12 @@ void UI::updateHud() {
     const Settings* s = Settings::control;
     const PowerUpsManager* p = PowerUpsManager::control;
     if (!s || !p) return;
-    NumberText score;
-    if (sixDigitText("SC ", s->Scores, score)) show(ScoreText, score);
-    showClock(LevelTimeText, s->LevelTime);
-    showNumber(LivesText, s->Lives);
+    show(ScoreText, numberText(s->Scores, scoreShown_, scoreText));
+    show(LevelTimeText, numberText(clockSeconds(s->LevelTime), clockShown_, clockText));
+    show(LivesText, numberText(s->Lives, livesShown_, plainNumber));
     if (!s->isRunningBonusStage) {
-        showNumber(BombLevelText, p->bombMax - p->bombCurrentCount);
-        showNumber(FrameLevelText, p->bombExpander + 1);
+        show(BombLevelText, numberText(p->bombMax - p->bombCurrentCount, bombsShown_, plainNumber));
+        show(FrameLevelText, numberText(p->bombExpander + 1, flamesShown_, plainNumber));
     }
     setActive(DetonatorButton, p->hasBombDetonator);
     if (eng::GameObject* icon = BombIcon.get(); icon && icon->ui && icon->ui->image) {

@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 

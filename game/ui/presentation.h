@@ -4,9 +4,9 @@
 // and a panel's close control.
 #include <vector>
 
+#include "platform/base/fields.h"
+#include "platform/base/handle.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/fields.h"
-#include "platform/core/handle.h"
 
 namespace game {
 

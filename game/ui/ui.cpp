@@ -8,8 +8,8 @@
 #include "game/record/settings.h"
 #include "game/record/singleton.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 

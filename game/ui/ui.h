@@ -3,10 +3,11 @@
 // physics step; the two control layouts (direction pad or virtual joystick) and their size; the
 // HUD kept current every frame, and the settings menu that pauses the game, switches the sound
 // and leaves for the title. One UI per load of the play scene.
+#include "game/record/score_text.h"
+#include "platform/base/fields.h"
+#include "platform/base/handle.h"
 #include "platform/core/backend.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/fields.h"
-#include "platform/core/handle.h"
 
 namespace game {
 
@@ -75,6 +76,15 @@ class UI : public eng::Behaviour {
     bool IsSoundOn = false;
 
   private:
+    // A HUD text and the number it was last built from: built again only when the number changes.
+    struct HudNumber {
+        int value = 0;
+        bool built = false;
+        bool shows = false;
+        NumberText text{};
+    };
+    HudNumber scoreShown_, clockShown_, livesShown_, bombsShown_, flamesShown_;
+
     void readHiddenPadKeys();
     void startHud();
     void updateHud();

@@ -1,7 +1,7 @@
 #pragma once
 // The advertising client as the game sees it: a banner and full-screen interstitial adverts,
 // each loaded with a request and reporting five events. A phone build puts an advertising
-// service behind it; the desktop serves the game's own adverts (platform/ads/local_ads.h).
+// service behind it; the desktop serves the game's own adverts (platform/local_ads/local_ads.h).
 #include <functional>
 #include <memory>
 #include <string>

@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/core/numbers.h"
+#include "platform/base/numbers.h"
 
 namespace eng {
 namespace {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/audio/device.h"
-#include "platform/core/screen.h"
+#include "platform/base/screen.h"
 #include "platform/input/events.h"
 #include "platform/render/draw_list.h"
 

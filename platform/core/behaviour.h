@@ -12,13 +12,13 @@
 #include <type_traits>
 #include <vector>
 
-#include "platform/core/fields.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
-#include "platform/core/random.h"
+#include "platform/base/fields.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/base/random.h"
+#include "platform/base/screen.h"
+#include "platform/base/trace.h"
 #include "platform/core/routine.h"
-#include "platform/core/screen.h"
-#include "platform/core/trace.h"
 
 namespace eng {
 
@@ -147,12 +147,39 @@ class Behaviour {
     // Registers an operation that buttons, toggles, sliders and scripts can call by name.
     void addOperation(const std::string& name, std::function<void()> op);
 
+    // The per-frame hooks a behaviour has, as bits: the frame calls only those, so that a
+    // behaviour that waits for contacts alone (every brick) costs nothing from frame to frame.
+    // One made without `makeBehaviour` is taken to have both.
+    static constexpr uint8_t kUpdates = 1, kFixedUpdates = 2;
+    uint8_t frameHooks() const { return frameHooks_; }
+
   private:
+    template <typename T, typename... A> friend std::unique_ptr<T> makeBehaviour(A&&... args);
     friend class GameObject;
     friend class World;
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    uint8_t frameHooks_ = kUpdates | kFixedUpdates;
 };
+
+// Whether T has a hook of its own or takes the base's empty one (a hook it keeps private counts
+// as its own).
+template <typename T> constexpr uint8_t frameHooksOf() {
+    constexpr bool ownUpdate = !requires {
+        requires std::is_same_v<decltype(&T::update), void (Behaviour::*)()>;
+    };
+    constexpr bool ownFixedUpdate = !requires {
+        requires std::is_same_v<decltype(&T::fixedUpdate), void (Behaviour::*)()>;
+    };
+    return (ownUpdate ? Behaviour::kUpdates : 0) | (ownFixedUpdate ? Behaviour::kFixedUpdates : 0);
+}
+
+// A behaviour of type T that knows which per-frame hooks it has.
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args) {
+    auto b = std::make_unique<T>(std::forward<A>(args)...);
+    b->frameHooks_ = frameHooksOf<T>();
+    return b;
+}
 
 } // namespace eng

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/physics.h"
 #include "platform/core/world.h"
-#include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 
@@ -135,7 +135,7 @@ GameObject* GameObject::findChild(const std::string& childName) const {
 Behaviour& GameObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
     behaviour->object_ = this;
     behaviours_.push_back(std::move(behaviour));
-    if (behaviours_.size() == 1) world_->noteActing(*this);
+    world_->noteActing(*this);
     Behaviour& b = *behaviours_.back();
     b.created();
     if (!destroyPending_ && activeInHierarchy() && b.isEnabled()) b.enabled();

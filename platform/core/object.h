@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 
@@ -21,6 +21,7 @@ struct Body;
 struct AudioSource;
 struct Camera;
 struct UiElement;
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args); // behaviour.h
 
 class GameObject {
   public:
@@ -81,7 +82,7 @@ class GameObject {
     template <typename T> T* getInChildren() const;
     Behaviour& addBehaviour(std::unique_ptr<Behaviour> behaviour); // calls created() at once
     template <typename T, typename... A> T& add(A&&... args) {
-        return static_cast<T&>(addBehaviour(std::make_unique<T>(std::forward<A>(args)...)));
+        return static_cast<T&>(addBehaviour(makeBehaviour<T>(std::forward<A>(args)...)));
     }
 
     // Engine components; null when the object has none.

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/audio/audio.h"
+#include "platform/base/numbers.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/numbers.h"
+#include "platform/core/content_json.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 
@@ -44,6 +45,7 @@ std::string withoutCode(const char* what) {
 } // namespace
 
 json parseContentJson(const std::string& text, const std::string& path, const std::string& file) {
+    if (auto plain = readPlainJson(text)) return std::move(*plain);
     try {
         return json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {
@@ -135,7 +137,7 @@ class JsonReader : public FieldVisitor {
     // The value under `name`, taken by hand; null when there is none.
     const json* take(const char* name) {
         ++place_;
-        auto it = node_.find(name);
+        auto it = node_.find(std::string_view(name)); // measured once, not at every comparison
         if (it == node_.end()) return nullptr;
         const json* v = &*it;
         if (!wasTaken(v)) taken_.push_back(v);

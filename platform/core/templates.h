@@ -13,9 +13,9 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/audio.h"
-#include "platform/core/math.h"
-#include "platform/physics/physics.h"
+#include "platform/base/math.h"
+#include "platform/core/audio.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 
@@ -25,6 +25,7 @@ class Behaviour;
 class World;
 class Resources;
 class Templates;
+template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args); // behaviour.h
 
 using BehaviourFactory = std::function<std::unique_ptr<Behaviour>()>;
 
@@ -33,7 +34,7 @@ class BehaviourRegistry {
     static BehaviourRegistry& instance();
     void add(const std::string& type, BehaviourFactory factory);
     template <typename T> void add(const std::string& type) {
-        add(type, [] { return std::make_unique<T>(); });
+        add(type, [] { return makeBehaviour<T>(); });
     }
     const BehaviourFactory* find(const std::string& type) const;
 

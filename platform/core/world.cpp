@@ -5,13 +5,13 @@
 #include <iostream>
 
 #include "platform/ads/ads.h"
-#include "platform/audio/audio.h"
 #include "platform/audio/recording_device.h"
+#include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
+#include "platform/core/physics.h"
 #include "platform/core/templates.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
@@ -372,7 +372,8 @@ void World::dropDeadHandles() {
     for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
     auto gone = [this](const Member& m) { return resolve(m.handle) == nullptr; };
-    for (auto* list : {&actingEarly_, &actingNormal_, &animated_})
+    for (auto* list :
+         {&stepping_.early, &stepping_.normal, &updating_.early, &updating_.normal, &animated_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
@@ -466,8 +467,8 @@ void World::runSceneLoad() {
 
 // ---------------------------------------------------------------- the frame
 
-void World::noteActing(GameObject& object) {
-    auto& list = object.early_ ? actingEarly_ : actingNormal_;
+void World::enlist(HookList& lists, GameObject& object) {
+    auto& list = object.early_ ? lists.early : lists.normal;
     const uint64_t seq = object.sequence_;
     auto before = [&](const Member& m) { return m.object->sequence_ < seq; };
     // New objects come last; an older one that gets its first behaviour late takes its place.
@@ -479,6 +480,13 @@ void World::noteActing(GameObject& object) {
     auto it = std::partition_point(list.begin(), list.end(), before);
     if (it != list.end() && *it == me) return;
     list.insert(it, me);
+}
+
+void World::noteActing(GameObject& object) {
+    uint8_t hooks = 0;
+    for (const auto& b : object.behaviours_) hooks |= b->frameHooks_;
+    if (hooks & Behaviour::kFixedUpdates) enlist(stepping_, object);
+    if (hooks & Behaviour::kUpdates) enlist(updating_, object);
 }
 
 void World::noteAnimated(GameObject& object) {
@@ -516,21 +524,21 @@ void World::runPendingStarts() {
     }
 }
 
-template <typename F> void World::forEachLive(F&& f) {
+template <typename F> void World::forEachLive(HookList& list, uint8_t hook, F&& f) {
     // A snapshot: objects made during the pass are not visited in it. The lists hold only live
     // objects when the pass begins; should a hook free some (a scene loaded at once), every
     // object is looked up from then on.
     const uint64_t freed = freed_;
-    const size_t earlyCount = actingEarly_.size();
-    const size_t normalCount = actingNormal_.size();
+    const size_t earlyCount = list.early.size();
+    const size_t normalCount = list.normal.size();
     for (size_t i = 0; i < earlyCount + normalCount; ++i) {
-        const Member m = i < earlyCount ? actingEarly_[i] : actingNormal_[i - earlyCount];
+        const Member m = i < earlyCount ? list.early[i] : list.normal[i - earlyCount];
         if (freed_ != freed && m.handle.get() != m.object) continue;
         GameObject* o = m.object;
-        if (o->behaviours_.empty() || o->destroyPending_ || !o->activeInHierarchy()) continue;
+        if (o->destroyPending_ || !o->activeInHierarchy()) continue;
         for (size_t k = 0; k < o->behaviours_.size(); ++k) {
             Behaviour& b = *o->behaviours_[k];
-            if (!b.isEnabled() || !b.started_) continue;
+            if (!(b.frameHooks_ & hook) || !b.isEnabled() || !b.started_) continue;
             f(b);
             if (freed_ != freed && !m.handle.get()) break;
             if (o->destroyPending_ || !o->activeInHierarchy()) break;
@@ -561,7 +569,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
         ++stepCount_;
         stepFirstSequence_ = nextSequence_;
         inPhysicsStep_ = true;
-        forEachLive([](Behaviour& b) { b.fixedUpdate(); });
+        forEachLive(stepping_, Behaviour::kFixedUpdates, [](Behaviour& b) { b.fixedUpdate(); });
         physics_->step(kFixedStep);
         inPhysicsStep_ = false;
         accumulator_ -= kFixedStep;
@@ -569,7 +577,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     }
 
     runPendingStarts();
-    forEachLive([](Behaviour& b) { b.update(); });
+    forEachLive(updating_, Behaviour::kUpdates, [](Behaviour& b) { b.update(); });
 
     // Each animator moves only its own sprite, so the order of this pass does not matter.
     for (const Member& m : animated_) {

@@ -12,14 +12,14 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
+#include "platform/base/random.h"
+#include "platform/base/resources.h"
+#include "platform/base/trace.h"
 #include "platform/core/backend.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
-#include "platform/core/random.h"
-#include "platform/core/resources.h"
 #include "platform/core/routine.h"
-#include "platform/core/trace.h"
 #include "platform/input/events.h"
 
 namespace eng {
@@ -160,7 +160,8 @@ class World final : public GameWorld {
     friend class Routine;
     void objectActivationChanged(GameObject& object, bool nowActive);
     void queueStart(GameObject& object);
-    // An object got its first behaviour: the frame's hooks visit it from now on.
+    // An object got a behaviour: the passes of the frame hooks its behaviours have visit it from
+    // now on.
     void noteActing(GameObject& object);
     // An object that has (or may be given) an animator: the frame advances it from now on.
     void noteAnimated(GameObject& object);
@@ -207,7 +208,6 @@ class World final : public GameWorld {
     void runSceneLoad();
     void advanceAsyncLoad();
     void tracePosition(const char* type, const GameObject& o);
-    template <typename F> void forEachLive(F&& f);
 
     Resources resources_;
     Random random_;
@@ -226,14 +226,21 @@ class World final : public GameWorld {
     std::vector<uint32_t> freeSlots_;
     std::vector<Handle> early_; // update order
     std::vector<Handle> normal_;
-    // The same order, only objects that carry behaviours: what the frame's hooks walk. The
-    // object is kept with its handle so that the walk needs no look-up while nothing is freed.
+    // The same order, one list for each frame hook, of the objects with a behaviour that has that
+    // hook: what the hook's pass walks. The object is kept with its handle so that the walk needs
+    // no look-up while nothing is freed.
     struct Member {
         GameObject* object;
         Handle handle;
         bool operator==(const Member& o) const { return handle == o.handle; }
     };
-    std::vector<Member> actingEarly_, actingNormal_;
+    struct HookList {
+        std::vector<Member> early, normal;
+    };
+    HookList stepping_, updating_; // fixedUpdate, update
+    static void enlist(HookList& list, GameObject& object);
+    // Calls `f` on every started, enabled behaviour with that hook of the list's live objects.
+    template <typename F> void forEachLive(HookList& list, uint8_t hook, F&& f);
     // Objects whose animators the frame advances: those spawned with one and those made in code.
     std::vector<Member> animated_;
     uint64_t freed_ = 0; // objects freed so far: a walk that sees it change looks objects up

@@ -2,7 +2,7 @@
 // Input as the backends report it; routed to UI controls by platform/input.
 #include <string>
 
-#include "platform/core/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/core/math.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <stdexcept>
 
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 
 namespace eng {
 
@@ -75,26 +75,27 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
     uint32_t palette[256];
     bool known[256] = {};
     enum class Mode { None, Palette, Frame } mode = Mode::None;
-    std::vector<std::string_view> rows; // of the frame being read, within `text`
+    // The frame being read: its pixels row after row, in the palette's colours of the moment (a
+    // palette line ends the frame).
+    std::vector<uint32_t> pixels;
+    size_t width = 0, height = 0;
     std::string frameName;
     int frameLine = 0;
 
     auto closeFrame = [&]() {
         if (mode != Mode::Frame) return;
-        if (rows.empty()) fail(frameLine, "frame " + frameName + " has no rows");
+        if (height == 0) fail(frameLine, "frame " + frameName + " has no rows");
         auto f = std::make_unique<SpriteFrame>();
         f->name = frameName;
         f->reference = path + ":" + frameName;
-        f->image.width = static_cast<int>(rows[0].size());
-        f->image.height = static_cast<int>(rows.size());
-        f->image.pixels.resize(rows.size() * rows[0].size());
-        uint32_t* out = f->image.pixels.data();
-        for (std::string_view r : rows)
-            for (char c : r) *out++ = palette[static_cast<unsigned char>(c)];
+        f->image.width = static_cast<int>(width);
+        f->image.height = static_cast<int>(height);
+        f->image.pixels = std::move(pixels);
         f->texture.id = nextTextureId++;
         f->texture.version = 1;
         sheet.frames.push_back(std::move(f));
-        rows.clear();
+        pixels = {};
+        width = height = 0;
     };
 
     int line = 0;
@@ -147,12 +148,19 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
         }
         if (mode == Mode::Frame) {
             const std::string_view row = l.substr(first);
-            for (char c : row)
-                if (!known[static_cast<unsigned char>(c)])
+            const size_t start = pixels.size();
+            pixels.resize(start + row.size());
+            uint32_t* out = pixels.data() + start;
+            for (char c : row) {
+                const unsigned char k = static_cast<unsigned char>(c);
+                if (!known[k])
                     fail(line, std::string("character '") + c + "' is not in the palette");
-            if (!rows.empty() && row.size() != rows[0].size())
+                *out++ = palette[k];
+            }
+            if (height > 0 && row.size() != width)
                 fail(line, "rows of frame " + frameName + " differ in width");
-            rows.push_back(row);
+            width = row.size();
+            ++height;
             continue;
         }
         fail(line, "cannot read \"" + std::string(l) + "\"");
@@ -221,13 +229,21 @@ void AnimatorDefinition::fields(FieldVisitor& f) {
     if (!defaultName.empty()) defaultClip = clipIndex(f, "default", defaultName);
 }
 
-void Animator::setBool(const std::string& param, bool value) {
-    params_[param] = value;
+void Animator::setBool(std::string_view param, bool value) {
+    for (auto& [name, on] : params_)
+        if (name == param) {
+            if (on != value) paramsChanged_ = true;
+            on = value;
+            return;
+        }
+    params_.emplace_back(param, value);
+    paramsChanged_ = true;
 }
 
-bool Animator::getBool(const std::string& param) const {
-    auto it = params_.find(param);
-    return it != params_.end() && it->second;
+bool Animator::getBool(std::string_view param) const {
+    for (const auto& [name, on] : params_)
+        if (name == param) return on;
+    return false;
 }
 
 const std::string& Animator::currentClipName() const {
@@ -238,16 +254,25 @@ const std::string& Animator::currentClipName() const {
 
 void Animator::advance(float dt, SpriteRenderer& renderer) {
     if (!definition || definition->clips.empty()) return;
-    int wanted = definition->defaultClip;
-    for (auto& [param, clip] : definition->states)
-        if (getBool(param)) {
-            wanted = clip;
-            break;
-        }
+    if (paramsChanged_ || chosenFor_ != definition) {
+        chosen_ = definition->defaultClip;
+        for (auto& [param, clip] : definition->states)
+            if (getBool(param)) {
+                chosen_ = clip;
+                break;
+            }
+        chosenFor_ = definition;
+        paramsChanged_ = false;
+        still_ = false;
+    }
+    const int wanted = chosen_;
     if (wanted < 0) return;
     if (wanted != currentClip) {
         currentClip = wanted;
         clipTime = 0;
+        still_ = false;
+    } else if (still_ && renderer.sprite.value == shown_) {
+        return;
     } else {
         clipTime += dt;
     }
@@ -258,6 +283,8 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
     const double at = std::max(0.0, std::floor(static_cast<double>(clipTime) * c.fps));
     const double index = c.loop ? std::fmod(at, n) : std::min(at, n - 1);
     const SpriteRef& f = c.frames[static_cast<size_t>(index)];
+    still_ = n == 1 || (!c.loop && index == n - 1);
+    shown_ = f.value;
     if (renderer.sprite.value == f.value) return;
     renderer.sprite.value = f.value;
     renderer.sprite.path = f.path;

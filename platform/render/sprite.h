@@ -1,14 +1,14 @@
 #pragma once
 // Pixel-art pictures loaded from `.sprite` text files, sprite renderers, animators and the camera.
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
-#include "platform/core/fields.h"
-#include "platform/core/math.h"
+#include "platform/base/fields.h"
+#include "platform/base/math.h"
 #include "platform/render/draw_list.h"
 
 namespace eng {
@@ -82,14 +82,24 @@ struct Animator {
     int currentClip = -1;
     float clipTime = 0;
 
-    void setBool(const std::string& param, bool value);
-    bool getBool(const std::string& param) const;
+    void setBool(std::string_view param, bool value);
+    bool getBool(std::string_view param) const;
     // Advances by `dt` and shows the current frame on `renderer`.
     void advance(float dt, SpriteRenderer& renderer);
     const std::string& currentClipName() const;
 
   private:
-    std::map<std::string, bool> params_;
+    // A handful of parameters, in the order they were first set.
+    std::vector<std::pair<std::string, bool>> params_;
+    // The clip the parameters choose, worked out again only when a parameter or the definition
+    // changes (the definition is held, so that a new one is never taken for the old).
+    std::shared_ptr<const AnimatorDefinition> chosenFor_;
+    int chosen_ = -1;
+    bool paramsChanged_ = true;
+    // The current clip shows `shown_` for good: it has one frame, or it does not loop and has
+    // come to its last. Until the clip changes there is nothing to do.
+    bool still_ = false;
+    const SpriteFrame* shown_ = nullptr;
 };
 
 struct Camera {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/fields.h"
-#include "platform/core/math.h"
+#include "platform/base/fields.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -4,7 +4,7 @@
 
 #include "alloc/heap_count.h"
 #include "game/record/settings.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "support/game_world.h"
 
 namespace {

@@ -12,11 +12,11 @@
 
 #include "fuzz_support.h"
 #include "game/register.h"
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
+#include "platform/core/renderer.h"
 #include "platform/core/world.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/framebuffer.h"
-#include "platform/render/renderer.h"
 
 namespace {
 

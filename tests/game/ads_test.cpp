@@ -10,10 +10,10 @@
 #include "game/ads/new_ad_control.h"
 #include "game/record/settings.h"
 #include "platform/ads/ads.h"
-#include "platform/ads/local_ads.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
+#include "platform/local_ads/local_ads.h"
 #include "platform/store/prefs.h"
 #include "support/content_world.h"
 

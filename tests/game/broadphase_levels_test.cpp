@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "game/record/settings.h"
-#include "platform/core/trace.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics.h"
+#include "platform/base/trace.h"
+#include "platform/core/input.h"
+#include "platform/core/physics.h"
 #include "support/game_world.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "game/flow/game_manager.h"
 #include "game/player/player.h"
 #include "game/powerups/powerups_manager.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "support/sound_trace.h"
 

@@ -7,9 +7,9 @@
 #include <string>
 
 #include "game/ui/presentation.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"

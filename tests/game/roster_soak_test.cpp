@@ -13,8 +13,8 @@
 
 #include "game/level/catalogue.h"
 #include "game/record/settings.h"
-#include "platform/input/input.h"
-#include "platform/physics/physics.h"
+#include "platform/core/input.h"
+#include "platform/core/physics.h"
 #include "support/game_world.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "game/ui/ui.h"
-#include "platform/render/layout.h"
+#include "platform/core/layout.h"
 #include "platform/render/ui.h"
 #include "support/play_world.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "game/audio/sound_manager.h"
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "support/sound_trace.h"

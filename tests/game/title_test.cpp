@@ -9,11 +9,11 @@
 
 #include "game/record/settings.h"
 #include "game/title/new_start_control.h"
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
 #include "platform/input/gamepad.h"
-#include "platform/input/input.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
 #include "support/content_world.h"

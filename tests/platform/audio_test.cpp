@@ -4,7 +4,7 @@
 #include <chrono>
 #include <thread>
 
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 #include "platform/headless/headless_backend.h"
 #include "test_support.h"
 

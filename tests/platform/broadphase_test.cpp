@@ -4,8 +4,8 @@
 
 #include <random>
 
+#include "platform/core/physics.h"
 #include "platform/core/templates.h"
-#include "platform/physics/physics.h"
 #include "test_support.h"
 
 using eng::GameObject;

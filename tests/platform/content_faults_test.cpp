@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 #include "platform/core/templates.h"
 #include "test_support.h"
 

@@ -3,7 +3,7 @@
 // position the rules, the queries and the trace see is always the step's own.
 #include <gtest/gtest.h>
 
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "test_support.h"
 
 namespace {

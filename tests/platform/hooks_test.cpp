@@ -170,6 +170,43 @@ TEST(Frame, OneFrameRunsStartsStepsUpdatesRoutinesScheduledAndDestroysInThatOrde
 
 namespace {
 
+// The frame calls only the hooks a behaviour has of its own, however it came by them.
+struct OnlyContacts : eng::Behaviour {
+    void contactBegin(GameObject&) override {}
+};
+struct Steps : eng::Behaviour {
+    void fixedUpdate() override {}
+};
+struct StepsAndUpdates : Steps {
+    void update() override {}
+};
+struct InheritsBoth : StepsAndUpdates {};
+class KeepsItsUpdatePrivate : public eng::Behaviour {
+    void update() override {}
+};
+constexpr uint8_t kBoth = eng::Behaviour::kUpdates | eng::Behaviour::kFixedUpdates;
+static_assert(eng::frameHooksOf<OnlyContacts>() == 0);
+static_assert(eng::frameHooksOf<Steps>() == eng::Behaviour::kFixedUpdates);
+static_assert(eng::frameHooksOf<StepsAndUpdates>() == kBoth);
+static_assert(eng::frameHooksOf<InheritsBoth>() == kBoth);
+static_assert(eng::frameHooksOf<KeepsItsUpdatePrivate>() & eng::Behaviour::kUpdates);
+
+TEST(LateBehaviours, AnObjectThatOnlyWaitedForContactsRunsTheHooksOfABehaviourAddedLater) {
+    eng::World world{options()};
+    GameObject& first = world.create("First");
+    first.add<Hooks>().onUpdate = [] { journal().push_back("First.update"); };
+    GameObject& brick = world.create("Brick");
+    brick.add<OnlyContacts>();
+    runFrames(world, 2);
+    journal().clear();
+    auto& late = brick.add<Hooks>();
+    late.onFixed = [] { journal().push_back("Brick.fixed"); };
+    late.onUpdate = [] { journal().push_back("Brick.update"); };
+    world.create("Last").add<Hooks>().onUpdate = [] { journal().push_back("Last.update"); };
+    world.frame(kFrame); // the third frame, with a physics step
+    EXPECT_EQ(journal(), (Log{"Brick.fixed", "First.update", "Brick.update", "Last.update"}));
+}
+
 TEST(LateBehaviours, ABehaviourAddedToARunningObjectStartsAndRuns) {
     eng::World world{options()};
     GameObject& o = world.create("Veteran");

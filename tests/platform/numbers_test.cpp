@@ -1,7 +1,7 @@
 // Numbers in content files, scripts and messages read and print alike on every toolchain.
 #include <gtest/gtest.h>
 
-#include "platform/core/numbers.h"
+#include "platform/base/numbers.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Contacts, queries and kinematic bodies.
 #include <gtest/gtest.h>
 
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "test_support.h"
 
 using namespace bgtest;

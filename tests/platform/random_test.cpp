@@ -3,7 +3,7 @@
 
 #include <map>
 
-#include "platform/core/random.h"
+#include "platform/base/random.h"
 #include "test_support.h"
 
 namespace {

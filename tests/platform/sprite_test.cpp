@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "platform/render/renderer.h"
+#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
 #include "test_support.h"
 
@@ -148,6 +148,26 @@ TEST_F(Animation, ALoopingClipWrapsAndAOneShotHoldsItsLastFrame) {
     o->animator->setBool("Walk", false);
     runFrames(world, 120);
     EXPECT_EQ(shown(), "f3");
+}
+
+TEST_F(Animation, AClipThatStandsStillStillFollowsItsParametersAndKeepsItsPictureShown) {
+    runFrames(world, 30); // the one-frame idle clip
+    EXPECT_EQ(shown(), "f0");
+    o->sprite->sprite = {"Sprites/Anim:f3", &world.sprites().get("Sprites/Anim:f3")};
+    world.frame(kFrame);
+    EXPECT_EQ(shown(), "f0"); // a picture put there by hand is taken back
+    o->animator->setBool("Die", true);
+    runFrames(world, 120);
+    EXPECT_EQ(shown(), "f3"); // a one-shot at its end stands still too
+    o->animator->setBool("Die", false);
+    world.frame(kFrame);
+    EXPECT_EQ(shown(), "f0");
+    // A new definition with the same parameters chooses again.
+    auto def = std::make_shared<eng::AnimatorDefinition>(*o->animator->definition);
+    def->defaultClip = 1;
+    o->animator->definition = def;
+    world.frame(kFrame);
+    EXPECT_EQ(o->animator->currentClipName(), "walk");
 }
 
 TEST_F(Animation, SwitchedOffOrAtTimeScaleZeroThePictureHolds) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/trace.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
-#include "platform/core/trace.h"
 #include "platform/core/world.h"
 
 namespace bgtest {

@@ -1,8 +1,8 @@
 // The UI layer: layout on the reference canvas, and the controls driven by fingers and keys.
 #include <gtest/gtest.h>
 
-#include "platform/input/input.h"
-#include "platform/render/renderer.h"
+#include "platform/core/input.h"
+#include "platform/core/renderer.h"
 #include "platform/render/ui.h"
 #include "test_support.h"
 

@@ -17,10 +17,10 @@
 #include "game/record/settings.h"
 #include "game/register.h"
 #include "game/ui/ui.h"
-#include "platform/ads/local_ads.h"
+#include "platform/base/resources.h"
 #include "platform/core/object.h"
-#include "platform/core/resources.h"
 #include "platform/core/world.h"
+#include "platform/local_ads/local_ads.h"
 #include "platform/store/prefs.h"
 #include "soak/driver.h"
 

@@ -1,8 +1,8 @@
 // The simplest player: a new random direction every 20 frames, a bomb press now and then.
 #include <random>
 
+#include "platform/core/input.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 #include "soak/driver.h"
 
 namespace soak {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "game/register.h"
+#include "platform/base/trace.h"
 #include "platform/core/object.h"
-#include "platform/core/trace.h"
 #include "platform/core/world.h"
 #include "platform/store/prefs.h"
 

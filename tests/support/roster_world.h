@@ -5,7 +5,7 @@
 
 #include "game/enemies/enemies.h"
 #include "platform/core/object.h"
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "support/bomb_world.h"
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/trace.h"
+#include "platform/base/trace.h"
 #include "support/game_world.h"
 
 namespace testing_support {

@@ -1,4 +1,4 @@
-#include "platform/render/layout.h"
+#include "platform/core/layout.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/core/resources.h"
+#include "platform/base/resources.h"
 
 #include <cstdio>
 

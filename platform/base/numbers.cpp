@@ -1,4 +1,4 @@
-#include "platform/core/numbers.h"
+#include "platform/base/numbers.h"
 
 #include <cctype>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "platform/render/renderer.h"
+#include "platform/core/renderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "platform/input/input.h"
+#include "platform/core/input.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/object.h"
+#include "platform/core/renderer.h"
 #include "platform/core/world.h"
-#include "platform/render/renderer.h"
 #include "platform/render/ui.h"
 
 namespace eng {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

@@ -8,7 +8,7 @@
 
 #include "platform/audio/device.h"
 #include "platform/audio/sound_worker.h"
-#include "platform/core/fields.h"
+#include "platform/base/fields.h"
 
 namespace eng {
 

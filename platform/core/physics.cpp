@@ -1,4 +1,4 @@
-#include "platform/physics/physics.h"
+#include "platform/core/physics.h"
 
 #include <algorithm>
 #include <cmath>

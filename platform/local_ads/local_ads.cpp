@@ -1,14 +1,14 @@
-#include "platform/ads/local_ads.h"
+#include "platform/local_ads/local_ads.h"
 
 #include <algorithm>
 
+#include "platform/base/random.h"
+#include "platform/base/resources.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/core/random.h"
-#include "platform/core/resources.h"
 #include "platform/core/templates.h"
 #include "platform/core/world.h"
-#include "platform/input/input.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/ads/ads.h"
-#include "platform/core/handle.h"
+#include "platform/base/handle.h"
 
 namespace eng {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 #include "platform/input/events.h"
 
 namespace eng {

@@ -4,8 +4,8 @@
 // resized or a phone turned while the game runs.
 #include <vector>
 
-#include "platform/core/math.h"
-#include "platform/input/input.h"
+#include "platform/base/math.h"
+#include "platform/core/input.h"
 
 namespace eng {
 

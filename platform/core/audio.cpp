@@ -1,4 +1,4 @@
-#include "platform/audio/audio.h"
+#include "platform/core/audio.h"
 
 #include <algorithm>
 #include <cstdio>

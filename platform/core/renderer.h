@@ -2,9 +2,9 @@
 // Turns the world into a Frame: the camera's view of the sprites (far to near) at the art's own
 // size, and the UI canvas at the window's, both fitted to the window with whole-number scaling of
 // the pixel art, letterboxed.
-#include "platform/input/input.h"
+#include "platform/core/input.h"
+#include "platform/core/layout.h"
 #include "platform/render/draw_list.h"
-#include "platform/render/layout.h"
 
 #include <vector>
 

@@ -16,9 +16,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/fields.h"
-#include "platform/core/handle.h"
-#include "platform/core/math.h"
+#include "platform/base/fields.h"
+#include "platform/base/handle.h"
+#include "platform/base/math.h"
 
 namespace eng {
 

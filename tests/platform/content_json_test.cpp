@@ -1,0 +1,81 @@
+// The quick reader of content JSON: what it reads is the document the library reads, value for
+// value and type for type; what it does not read it leaves to the library.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/core/content_json.h"
+#include "platform/core/templates.h"
+
+using nlohmann::json;
+
+namespace {
+
+// Equal in type too: 1 and 1.0 are not the same document, nor 1 and -1's kind of whole number.
+bool same(const json& a, const json& b) {
+    if (a.type() != b.type()) return false;
+    if (a.is_object()) {
+        if (a.size() != b.size()) return false;
+        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
+            if (i.key() != j.key() || !same(*i, *j)) return false;
+        return true;
+    }
+    if (a.is_array()) {
+        if (a.size() != b.size()) return false;
+        for (size_t k = 0; k < a.size(); ++k)
+            if (!same(a[k], b[k])) return false;
+        return true;
+    }
+    if (a.is_number_float()) {
+        const double x = a.get<double>(), y = b.get<double>();
+        return std::memcmp(&x, &y, sizeof x) == 0; // -0.0 is not 0.0
+    }
+    return a == b;
+}
+
+json library(const std::string& text) {
+    return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+}
+
+class PlainContent : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(PlainContent, ReadsToTheLibrarysDocument) {
+    const auto doc = eng::readPlainJson(GetParam());
+    ASSERT_TRUE(doc.has_value()) << GetParam();
+    EXPECT_TRUE(same(*doc, library(GetParam()))) << doc->dump() << " vs " << library(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ContentJson, PlainContent,
+    ::testing::Values(
+        R"(// a template
+           { "name": "Crate", /* the lid */ "children": [ { "position": [0, 0.5, -1] } ] } // end)",
+        R"({"tag": "a\"b\\c\/d\n\t\r\b\f", "empty": "", "list": [], "group": {}})",
+        R"({"key": 1, "key": {"kept": "the last one"}})",
+        R"([0, -0, 7, -7, 0.0, -0.0, 1.5e3, 2E-2, 1e+2, 0.1000000000000000055511151231257827])",
+        // The ends of the whole numbers, and one past them, which become doubles.
+        R"([18446744073709551615, 18446744073709551616, -9223372036854775808,
+            -9223372036854775809])",
+        "[true, false, null, \"\x7f is plain ASCII\"]"));
+
+class LeftToTheLibrary : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(LeftToTheLibrary, IsNotReadQuickly) {
+    EXPECT_FALSE(eng::readPlainJson(GetParam()).has_value()) << GetParam();
+}
+
+INSTANTIATE_TEST_SUITE_P(ContentJson, LeftToTheLibrary,
+                         ::testing::Values("", "{", "[1,]", R"({"a": 1,})", "[01]", "[1.]", "[-]",
+                                           "[.5]", "truth", "{} x", "{} /* open", "[1e400]",
+                                           R"(["\u0041"])", "[\"caf\xc3\xa9\"]",
+                                           "[\"tab\tinside\"]"));
+
+TEST(ContentJson, WhatTheQuickReaderLeavesIsReadByTheLibrary) {
+    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    EXPECT_FALSE(eng::readPlainJson(deep).has_value());
+    EXPECT_TRUE(same(eng::parseContentJson(deep, "P", "p.json"), library(deep)));
+    const std::string escaped = R"({"name": "\u0041rm"})";
+    EXPECT_EQ(eng::parseContentJson(escaped, "P", "p.json")["name"], "Arm");
+}
+
+} // namespace
