@@ -6,6 +6,7 @@
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
 #include "game/enemies/fat_frog_green.h"
+#include "game/enemies/ghost_white.h"
 #include "game/enemies/jaw_green.h"
 #include "game/enemies/mask_green.h"
 #include "game/enemies/mountain_blue.h"
@@ -25,6 +26,16 @@ constexpr double kFlameLife = 0.45;
 constexpr double kPhysicsStepsPerSecond = 50; // enemies hand a move to their body each step
 // A frog this close to swelling is taken to swell where it is heading.
 constexpr double kFrogWarning = 1.5;
+// A ghost blinks out where it is, then blinks for two seconds on the cell it lands on, beside
+// the player, before it can touch anyone; it walks half a second after that.
+constexpr double kGhostBlinksIn = 2.0;
+
+// An enemy that blinks or swells cannot touch anyone meanwhile: its body is off.
+bool blinking(const eng::GameObject& o) {
+    for (const eng::Collider& c : o.colliders)
+        if (c.shape == eng::Collider::Shape::Circle && !c.enabled) return true;
+    return false;
+}
 
 bool invincible(const eng::GameObject& player) {
     for (const eng::Collider& c : player.colliders)
@@ -133,11 +144,21 @@ bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
             e.turnsBack = walk->canGoBack && walk->chanceToGoBack > 0;
             e.turnChance = walk->chanceToTurn;
             e.backChance = e.turnsBack ? walk->chanceToGoBack : 0;
+            if (o.get<EnemyGhostWhite>() && blinking(o)) {
+                Sighting& seen = sighting(o, now, false);
+                if (seen.since == now) seen.where = o.position().xy();
+                if (seen.landed < 0 && (o.position().xy() - seen.where).length() > 0.5f)
+                    seen.landed = now;
+                e.harmlessFor = (seen.landed < 0 ? now : seen.landed) + kGhostBlinksIn - now;
+            }
             if (o.get<EnemyMountainBlue>()) e.restOnCrossings = EnemyMountainBlue::kRest;
             out.enemies.push_back(e);
             if (const EnemyFatFrogGreen* frog = o.get<EnemyFatFrogGreen>()) {
                 if (frog->swelling()) {
                     const Sighting& seen = sighting(o, now, true);
+                    // Swollen, it bursts and cools; its body touches nobody till then.
+                    out.enemies.back().harmlessFor =
+                        seen.since + EnemyFatFrogGreen::kSwellToBlast - now;
                     out.bombs.push_back({next, seen.since + EnemyFatFrogGreen::kSwellToBlast,
                                          EnemyFatFrogGreen::kArmLength});
                 } else if (frog->secondsToSwell() < kFrogWarning) {
@@ -158,6 +179,7 @@ bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
                                    const eng::GameObject* o = x.object.get();
                                    const EnemyFatFrogGreen* frog =
                                        o ? o->get<EnemyFatFrogGreen>() : nullptr;
+                                   if (o && o->get<EnemyGhostWhite>()) return !blinking(*o);
                                    return frog && !frog->swelling();
                                }),
                 seen_.end());

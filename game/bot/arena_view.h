@@ -32,6 +32,10 @@ class ArenaReader {
         eng::Handle object;
         double since;
         bool flag; // a bomb laid with the detonator held; a frog seen swelling
+        // A blinking ghost: where it was when it began to blink, and when it showed up
+        // somewhere else (negative: not yet).
+        eng::Vec2 where{};
+        double landed = -1;
     };
     // When this object was first seen in the state `flag`; `flag` is kept from that time.
     Sighting& sighting(const eng::GameObject& o, double now, bool flag);

@@ -171,8 +171,10 @@ void ThreatMap::build(const ArenaView& view) {
             // Every other cell of a way is a crossing; the one it may stand on now aside, it
             // rests on at least every second one it passes.
             const double rests = e.restOnCrossings * std::floor(std::max(0.0, steps - 1) / 2);
-            soonest_[i] = std::min(soonest_[i], (steps - kEnemyReach) / speed + rests);
-            nearest_[i] = std::min(nearest_[i], static_cast<int>(std::ceil(steps)));
+            const double wait = std::max(0.0, e.harmlessFor);
+            soonest_[i] = std::min(soonest_[i], (steps - kEnemyReach) / speed + rests + wait);
+            // One that cannot touch anyone now does not stand in the way.
+            if (wait <= 0) nearest_[i] = std::min(nearest_[i], static_cast<int>(std::ceil(steps)));
         };
         auto push = [&](Spot s, int way, int steps) {
             if (!view.inside(s)) return;
@@ -463,7 +465,7 @@ double Planner::bombValue(const ArenaView& view, Spot at, double blastAt) {
 }
 
 int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
-                         const char*& why) {
+                         const char*& why, bool safeEnds) {
     const int cells = view.columns * view.lines;
     const double step = view.secondsPerCell;
     dist_.assign(static_cast<size_t>(cells), -1);
@@ -488,7 +490,7 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
         if (doorOpen && s == *view.door && k > 0) {
             value = 1000;
             what = "door";
-        } else if (contains(view.powerUps, s) && k > 0) {
+        } else if (contains(view.powerUps, s) && k > 0 && (!safeEnds || danger.lastFlame(s) < t)) {
             value = 50;
             what = "power-up";
         } else if (k > 0 && danger.lastFlame(s) < t) {
@@ -559,6 +561,12 @@ Decision Planner::decide(const ArenaView& seen) {
             if (int way = -1;
                 burning && !chased && mayBomb(view) && bombLeavesWayOut(view, threat_, way))
                 return {way, true, false, "bomb"};
+            // Or on to the next thing worth having by a way the flames leave clear, to a cell
+            // none of them will reach: as good a way out as any, and no time lost.
+            if (const char* why = ""; burning && !chased) {
+                const int dir = towardsBest(view, danger_, threat_, why, true);
+                if (dir >= 0) return {dir, false, false, why};
+            }
             if (const std::optional<int> way = escape(view, danger_, threat_))
                 return {*way, false, false, "escape"};
             // No clean way: one that only keeps off the enemies' own cells, or else the

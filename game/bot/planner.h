@@ -47,6 +47,9 @@ struct EnemyInfo {
     float turnChance = 0.5f, backChance = 0.1f;
     // A kind that stands still on every crossing it comes to, for that long.
     double restOnCrossings = 0;
+    // How long it cannot touch anyone (a ghost blinking, a frog swollen into a bomb); it stands
+    // where it is meanwhile.
+    double harmlessFor = 0;
 };
 
 // Everything the bot sees, at one moment (`now`, in game seconds).
@@ -192,8 +195,10 @@ class Planner {
     double bombValue(const ArenaView& view, Spot at, double blastAt);
     // Whether a bomb on the player's cell is worth laying (its way out aside).
     bool mayBomb(const ArenaView& view);
+    // The first step towards the cell most worth going to; with `safeEnds`, only to cells that
+    // no flame reaches once the player is there.
     int towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
-                    const char*& why);
+                    const char*& why, bool safeEnds = false);
 
     // How much sooner the player reaches the end of the last way out than any enemy can
     // (seconds; large when no enemy can get there at all).

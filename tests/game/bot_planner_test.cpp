@@ -161,6 +161,20 @@ TEST(BotThreat, AnEnemyWalkingAwayIsNoDangerBehindItUnlessItsKindTurnsBack) {
     EXPECT_GT(behind(false), 2.5);
 }
 
+// A ghost blinking in beside the player cannot touch it for a while, and does not block its way.
+TEST(BotThreat, AnEnemyThatCannotTouchAnyoneYetIsADangerOnlyLater) {
+    ArenaView v = drawn({"P.E.."});
+    v.enemies[0].harmlessFor = 2.0;
+    game::bot::ThreatMap threat;
+    threat.build(v);
+    EXPECT_GT(threat.soonest({2, 0}), 0.5);
+    EXPECT_FALSE(threat.occupied({2, 0}));
+    v.enemies[0].harmlessFor = 0;
+    threat.build(v);
+    EXPECT_LT(threat.soonest({2, 0}), 0);
+    EXPECT_TRUE(threat.occupied({2, 0}));
+}
+
 // Nothing to break, but an enemy coming down the corridor walks into the cross before it goes
 // off; one walking away is still beyond the arm when it does.
 TEST(BotBait, LaysABombInTheWayOfAnEnemyComingDownTheCorridor) {
