@@ -13,9 +13,6 @@ namespace eng {
 class World;
 class GameObject;
 
-// The roots of the UI canvas in the order they are drawn (by `UiElement::order`, then creation).
-void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out);
-
 // Width in canvas pixels of `text` drawn at glyph height `size` in `font`.
 float measureText(World& world, const std::string& font, const std::string& text, float size);
 

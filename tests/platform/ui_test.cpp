@@ -3,6 +3,7 @@
 
 #include "platform/core/input.h"
 #include "platform/core/renderer.h"
+#include "platform/core/ui_roots.h"
 #include "platform/render/ui.h"
 #include "test_support.h"
 
