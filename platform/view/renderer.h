@@ -3,8 +3,8 @@
 // size, and the UI canvas at the window's, both fitted to the window with whole-number scaling of
 // the pixel art, letterboxed.
 #include "platform/core/input.h"
-#include "platform/core/layout.h"
 #include "platform/render/draw_list.h"
+#include "platform/view/layout.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "platform/core/layout.h"
+#include "platform/view/layout.h"
 
 #include <algorithm>
 #include <cmath>

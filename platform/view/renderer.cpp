@@ -1,4 +1,4 @@
-#include "platform/core/renderer.h"
+#include "platform/view/renderer.h"
 
 #include <algorithm>
 #include <cmath>
