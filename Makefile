@@ -20,8 +20,8 @@ CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
 WERROR ?= ON
 
-DEB_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev libsdl2-mixer-dev \
-	nlohmann-json3-dev zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
+DEB_PACKAGES := build-essential cmake ninja-build pkg-config libsdl2-dev nlohmann-json3-dev \
+	zlib1g-dev libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth python3
 
 # The browser build and its tests: Debian's emscripten and Chromium (Node.js and npm come with
 # the machine); playwright-core from npm drives Chromium, with no browser download of its own.
@@ -101,8 +101,9 @@ test-fuzz: fuzz-build
 fuzz: fuzz-build
 	bash tests/fuzz/fuzz_all.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_FORKS)
 
-# The window's figures need a display: a virtual one at 1920x1080 when xvfb-run is there.
-XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 0 1920x1080x24"')
+# The window's figures need a display: a virtual one at 1920x1080 when xvfb-run is there, kept up
+# between the games the benchmarks start (-noreset), as a desktop's display server is.
+XVFB := $(shell command -v xvfb-run >/dev/null && echo 'xvfb-run -a -s "-screen 0 1920x1080x24 -noreset"')
 
 bench: build
 	$(XVFB) ./$(BUILD)/bench/blastgrid_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true

@@ -125,19 +125,28 @@ Run runGame(const std::vector<std::string>& args) {
     return run;
 }
 
-std::vector<std::string> gameArgs(const std::string& prefs, const std::string& frames) {
-    return {BLASTGRID_GAME, "--seed",       "3",        "--prefs", prefs, "--warp", "6:8",
-            "--no-ads",     "--fixed-step", "--frames", frames};
+// The widest level straight away, or (`title`) the game as a player starts it.
+std::vector<std::string> gameArgs(const std::string& prefs, const std::string& frames, bool title) {
+    std::vector<std::string> args = {BLASTGRID_GAME, "--seed",       "3",        "--prefs", prefs,
+                                     "--no-ads",     "--fixed-step", "--frames", frames};
+    if (!title) args.insert(args.end(), {"--warp", "6:8"});
+    return args;
 }
 
 // From the process's start to the first frame on screen, and the peak memory of a short run of
-// the widest level, with SDL_RENDER_DRIVER=software forced (arg 1) or the driver left to us.
-// The time is the median of the runs, by the game's clock from main() on (first_frame_ms) and
-// from the fork (from_exec_ms, the dynamic loader included); cpu_ms is the game's CPU time to
-// its first frame, which the machine's load (load_1min, at the end) changes far less.
+// the widest level (or of the title, arg `title`), with SDL_RENDER_DRIVER=software forced
+// (arg 1) or the driver left to us. The time is the median of the runs, by the game's clock
+// from main() on (first_frame_ms) and from the fork (from_exec_ms, the dynamic loader
+// included); cpu_ms is the game's CPU time to its first frame, which the machine's load
+// (load_1min, at the end) changes far less.
+//
+// The display server must stay up between the runs, as a desktop's does: a virtual X server
+// left without clients resets itself, and the next game's first request waits for that (some
+// 30 to 130 ms here). `make bench` starts it with -noreset.
 void BM_WindowedStart(benchmark::State& state) {
     if (!haveDisplay(state)) return;
     const bool forced = state.range(0) != 0;
+    const bool title = state.range(1) != 0;
     if (forced) {
         setenv("SDL_RENDER_DRIVER", "software", 1);
     } else {
@@ -149,7 +158,7 @@ void BM_WindowedStart(benchmark::State& state) {
     std::vector<double> firstFrame, fromExec, cpu;
     double peak = 0;
     for (auto _ : state) {
-        const Run run = runGame(gameArgs(prefs, "120"));
+        const Run run = runGame(gameArgs(prefs, "120", title));
         if (run.status != 0 || run.firstFrameMs < 0) {
             state.SkipWithError("the game did not run");
             break;
@@ -175,9 +184,10 @@ void BM_WindowedStart(benchmark::State& state) {
     state.counters["load_1min"] = load[0];
 }
 BENCHMARK(BM_WindowedStart)
-    ->ArgName("software_forced")
-    ->Arg(0)
-    ->Arg(1)
+    ->ArgNames({"software_forced", "title"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
     ->UseManualTime()
     ->Iterations(5)
     ->Unit(benchmark::kMillisecond);

@@ -47,6 +47,7 @@ class Explosion : public eng::Behaviour {
   public:
     void start() override;
     void contactBegin(eng::GameObject& other) override;
+    std::span<const std::string_view> contactTags() const override; // bombs
 
   private:
     void Remove();
@@ -57,6 +58,7 @@ class Explosion : public eng::Behaviour {
 class TileDestroyable : public eng::Behaviour {
   public:
     void contactBegin(eng::GameObject& other) override;
+    std::span<const std::string_view> contactTags() const override; // flames
 
   private:
     eng::Routine Destroy();

@@ -28,6 +28,11 @@ void Explosion::contactBegin(eng::GameObject& other) {
     if (other.tag == "Bomb") startRoutine(fireBomb(other.handle()));
 }
 
+std::span<const std::string_view> Explosion::contactTags() const {
+    static constexpr std::string_view kTags[] = {"Bomb"};
+    return kTags;
+}
+
 eng::Routine Explosion::fireBomb(eng::Handle obj) {
     co_await eng::wait(kChainDelay);
     // A piece that burns out first ends this routine with it. A bomb already gone is skipped;
@@ -38,6 +43,11 @@ eng::Routine Explosion::fireBomb(eng::Handle obj) {
 
 void TileDestroyable::contactBegin(eng::GameObject& other) {
     if (other.tag == "Explosion") startRoutine(Destroy());
+}
+
+std::span<const std::string_view> TileDestroyable::contactTags() const {
+    static constexpr std::string_view kTags[] = {"Explosion"};
+    return kTags;
 }
 
 eng::Routine TileDestroyable::Destroy() {

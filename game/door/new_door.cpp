@@ -38,6 +38,11 @@ void NewDoor::contactEnd(eng::GameObject& other) {
     if (other.tag == "Explosion") canCreateEnemies = true;
 }
 
+std::span<const std::string_view> NewDoor::contactTags() const {
+    static constexpr std::string_view kTags[] = {"Explosion"};
+    return kTags;
+}
+
 eng::Routine NewDoor::createEnemies(eng::TemplateRef enemy) {
     co_await eng::wait(kFirstOut);
     for (int e = 0; e < kReleased; ++e) {

@@ -16,6 +16,7 @@ class NewDoor : public eng::Behaviour {
     void contactBegin(eng::GameObject& other) override;
     // A flame leaves it: the door is armed from now on.
     void contactEnd(eng::GameObject& other) override;
+    std::span<const std::string_view> contactTags() const override; // flames
 
     // The release: four enemies on the door's cell, each counted 0.2 s after it appears.
     eng::Routine createEnemies(eng::TemplateRef enemy);

@@ -50,6 +50,11 @@ void showPicture(eng::GameObject& o, const eng::SpriteRef& picture) {
 
 // --- shared by both enemy behaviours ---
 
+std::span<const std::string_view> EnemyWalk::contactTags() const {
+    static constexpr std::string_view kTags[] = {"Explosion"};
+    return kTags;
+}
+
 bool EnemyWalk::faintsAt(const eng::GameObject& other) {
     if (isFaint || other.tag != "Explosion") return false;
     isFaint = true;

@@ -31,6 +31,11 @@ void PowerUp::fields(eng::FieldVisitor& f) {
         throw std::runtime_error("\"" + name + "\" is not a power-up kind");
 }
 
+std::span<const std::string_view> PowerUp::contactTags() const {
+    static constexpr std::string_view kTags[] = {"Player"};
+    return kTags;
+}
+
 void PowerUp::contactBegin(eng::GameObject& other) {
     // Gone at the end of the frame: a second touch before then picks up nothing.
     if (other.tag != "Player" || object().destroyed()) return;

@@ -27,6 +27,7 @@ class PowerUp : public eng::Behaviour {
     void fields(eng::FieldVisitor& f) override;
     // The pickup, when the player walks onto it: its sound, the power-up music, the effect, gone.
     void contactBegin(eng::GameObject& other) override;
+    std::span<const std::string_view> contactTags() const override; // the player
 
     PowerUpType powerUp = PowerUpType::ExtraBomb;
 };

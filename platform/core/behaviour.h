@@ -7,9 +7,11 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "platform/base/fields.h"
@@ -133,6 +135,15 @@ class Behaviour {
     virtual void fixedUpdate() {} // every physics step
     virtual void contactBegin(GameObject& /*other*/) {}
     virtual void contactEnd(GameObject& /*other*/) {}
+    // The tags of the other objects whose contacts the hooks above act on; kEveryTag (the
+    // default) stands for all of them. The physics keeps only the contacts that a behaviour on
+    // one side hears, so that a crowd no rule cares about (walkers piled on one cell) costs
+    // nothing. A behaviour whose class has no contact hooks hears none, whatever it lists.
+    static constexpr std::string_view kEveryTag = "*";
+    virtual std::span<const std::string_view> contactTags() const { return {&kEveryTag, 1}; }
+    // Whether the class has contact hooks, as makeBehaviour found; a behaviour made otherwise is
+    // taken to have them.
+    bool hasContactHooks() const { return contactHooks_; }
 
     GameObject& object() const { return *object_; }
     GameWorld& world() const;
@@ -160,6 +171,7 @@ class Behaviour {
     GameObject* object_ = nullptr;
     bool enabled_ = true;
     bool started_ = false;
+    bool contactHooks_ = true;
     uint8_t frameHooks_ = kUpdates | kFixedUpdates;
 };
 
@@ -175,10 +187,23 @@ template <typename T> constexpr uint8_t frameHooksOf() {
     return (ownUpdate ? Behaviour::kUpdates : 0) | (ownFixedUpdate ? Behaviour::kFixedUpdates : 0);
 }
 
-// A behaviour of type T that knows which per-frame hooks it has.
+// Whether T has contact hooks, of its own or from a base between it and Behaviour.
+template <typename T> constexpr bool contactHooksOf() {
+    using Hook = void (Behaviour::*)(GameObject&);
+    constexpr bool ownBegin = !requires {
+        requires std::is_same_v<decltype(&T::contactBegin), Hook>;
+    };
+    constexpr bool ownEnd = !requires {
+        requires std::is_same_v<decltype(&T::contactEnd), Hook>;
+    };
+    return ownBegin || ownEnd;
+}
+
+// A behaviour of type T that knows which per-frame and contact hooks it has.
 template <typename T, typename... A> std::unique_ptr<T> makeBehaviour(A&&... args) {
     auto b = std::make_unique<T>(std::forward<A>(args)...);
     b->frameHooks_ = frameHooksOf<T>();
+    b->contactHooks_ = contactHooksOf<T>();
     return b;
 }
 

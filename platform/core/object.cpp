@@ -136,6 +136,7 @@ Behaviour& GameObject::addBehaviour(std::unique_ptr<Behaviour> behaviour) {
     behaviour->object_ = this;
     behaviours_.push_back(std::move(behaviour));
     world_->noteActing(*this);
+    world_->physics().heardMore(*this); // it may hear contacts it did not before
     Behaviour& b = *behaviours_.back();
     b.created();
     if (!destroyPending_ && activeInHierarchy() && b.isEnabled()) b.enabled();

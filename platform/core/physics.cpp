@@ -225,7 +225,8 @@ void Physics::enterEntry(uint32_t index) {
     gatherStatic(placed.box, candidates_);
     for (uint32_t other : candidates_) {
         const Entry& o = entries_[other];
-        if (o.object == placed.object || !overlaps(placed.shape, o.shape)) continue;
+        if (o.object == placed.object || !heard(placed, o) || !overlaps(placed.shape, o.shape))
+            continue;
         const bool placedFirst = placed.collider->id < o.collider->id;
         const Contact objects{(placedFirst ? placed : o).object->handle(),
                               (placedFirst ? o : placed).object->handle()};
@@ -299,6 +300,8 @@ void Physics::restStill() {
 void Physics::enter(GameObject& o) {
     std::vector<uint32_t>& mine = *slotEntries(o);
     const bool dynamic = onBody(o);
+    const uint64_t tag = o.colliders.empty() ? 0 : tagBit(o.tag);
+    const uint64_t hears = o.colliders.empty() ? 0 : hearing(o);
     for (Collider& c : o.colliders) {
         if (c.id == 0) c.id = nextColliderId(); // added in code
         uint32_t index;
@@ -314,6 +317,8 @@ void Physics::enter(GameObject& o) {
         e.object = &o;
         e.collider = &c;
         e.dynamic = dynamic;
+        e.tag = tag;
+        e.hears = hears;
         mine.push_back(index);
         enterEntry(index);
     }
@@ -342,6 +347,47 @@ void Physics::added(GameObject& o) {
     if (!o.colliders.empty() || o.body) enter(o);
 }
 
+uint64_t Physics::tagBit(std::string_view tag) {
+    constexpr size_t kBits = 64;
+    for (size_t i = 0; i < tags_.size(); ++i)
+        if (tags_[i] == tag) return uint64_t{1} << i;
+    if (tags_.size() == kBits - 1) return uint64_t{1} << (kBits - 1);
+    tags_.emplace_back(tag);
+    return uint64_t{1} << (tags_.size() - 1);
+}
+
+uint64_t Physics::hearing(const GameObject& o) {
+    uint64_t hears = 0;
+    for (const auto& b : o.behaviours()) {
+        if (!b->hasContactHooks()) continue;
+        for (std::string_view tag : b->contactTags()) {
+            if (tag == Behaviour::kEveryTag) return ~uint64_t{0};
+            hears |= tagBit(tag);
+        }
+    }
+    return hears;
+}
+
+void Physics::heardMore(GameObject& o) {
+    std::vector<uint32_t>& mine = *slotEntries(o);
+    if (mine.empty()) return;
+    const uint64_t hears = hearing(o);
+    if ((hears & ~entries_[mine.front()].hears) == 0) return;
+    for (uint32_t index : mine) {
+        entries_[index].hears = hears;
+        // A still shape enters again to find the pairs it now hears (the ones it kept stay, with
+        // no event); those on bodies are looked up anew at every step anyway.
+        if (!entries_[index].inGrid) continue;
+        const bool resting = entries_[index].resting;
+        leaveEntry(index);
+        enterEntry(index);
+        if (resting) {
+            entries_[index].resting = true;
+            ++resting_;
+        }
+    }
+}
+
 void Physics::moved(GameObject& o) {
     // The object's shapes and those of its children (which move with it) take their new places.
     std::vector<uint32_t>& mine = *slotEntries(o);
@@ -358,7 +404,7 @@ void Physics::moved(GameObject& o) {
 }
 
 void Physics::watch(GameObject& o) {
-    watched_.push_back({o.handle(), nullptr, 0, {}, false, {}});
+    watched_.push_back({o.handle(), nullptr, 0, {}, false, {}, {}});
     remember(watched_.back(), o);
     added(o);
 }
@@ -369,11 +415,13 @@ void Physics::remember(Watched& w, const GameObject& o) {
     w.position = o.position();
     w.body = o.body != nullptr;
     w.shapes = o.colliders;
+    w.tag = o.tag;
 }
 
 bool Physics::changed(const Watched& w, const GameObject& o) const {
     if (o.colliders.data() != w.colliders || o.colliders.size() != w.colliderCount) return true;
-    if ((o.body != nullptr) != w.body || !(o.position() == w.position)) return true;
+    if ((o.body != nullptr) != w.body || !(o.position() == w.position) || o.tag != w.tag)
+        return true;
     for (size_t i = 0; i < o.colliders.size(); ++i) {
         const Collider &c = o.colliders[i], &was = w.shapes[i];
         if (c.shape != was.shape || !(c.offset == was.offset) || !(c.size == was.size) ||
@@ -416,6 +464,9 @@ void Physics::sync() {
         leave(*o);
         added(*o);
         remember(w, *o);
+        // Its children's shapes move with it, and lie on a body if it has one now.
+        for (const Handle& h : o->children())
+            if (GameObject* c = h.get()) moved(*c);
     }
 }
 
@@ -513,12 +564,15 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
 
 // ---------------------------------------------------------------- the step
 
-bool Physics::inContact(uint32_t ia, uint32_t ib, bool overlapKnown) const {
+bool Physics::inContact(uint32_t ia, uint32_t ib) {
     const Entry& a = entries_[ia];
     const Entry& b = entries_[ib];
     if (a.object == b.object || !(a.collider->trigger || b.collider->trigger)) return false;
     if (!live(a) || !live(b)) return false;
-    return overlapKnown || overlaps(shapeNow(a), shapeNow(b));
+    // Who hears whom, from the behaviours and tags as they are now.
+    const bool heardNow = (hearing(*a.object) & tagBit(b.object->tag)) != 0 ||
+                          (hearing(*b.object) & tagBit(a.object->tag)) != 0;
+    return heardNow && overlaps(shapeNow(a), shapeNow(b));
 }
 
 Physics::Keyed Physics::contactOf(uint64_t key, uint32_t ia, uint32_t ib) const {
@@ -673,7 +727,7 @@ void Physics::findEveryPair() {
     bodyNow_.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i)
         for (uint32_t j = i + 1; j < entries_.size(); ++j)
-            if (entries_[i].object && entries_[j].object && inContact(i, j, false))
+            if (entries_[i].object && entries_[j].object && inContact(i, j))
                 bodyNow_.push_back(
                     {pairKey(entries_[i].collider->id, entries_[j].collider->id), i, j});
     std::sort(bodyNow_.begin(), bodyNow_.end(), byKey<Found>);
@@ -691,7 +745,7 @@ void Physics::findBodyPairs() {
         std::sort(movers_.begin(), movers_.end(), byId);
     auto meet = [](const Entry& a, const Entry& b) {
         return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
-               overlaps(a.shape, b.shape);
+               heard(a, b) && overlaps(a.shape, b.shape);
     };
 
     // Against the still shapes around each.

@@ -11,9 +11,16 @@
 // and at those of a shape switched on or off. Only the shapes on bodies (the player, the
 // enemies) are looked up anew each step, against the grid and, through a grid of their own
 // filled each step, against each other.
+//
+// Only pairs that one side hears are kept (Behaviour::contactTags): a flame and a walker, not two
+// walkers, whose hooks would ignore each other. What an object hears is what its behaviours say
+// when its shapes enter, and more from a behaviour added to it later, which hears the contacts
+// the object is in as beginning at the next step. Its tag is the one it had when its shapes
+// entered.
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/fields.h"
@@ -113,6 +120,8 @@ class Physics {
     void objectsLeaving(const std::vector<Handle>& objects, bool sendEvents = true);
 
     uint32_t nextColliderId() { return ++lastColliderId_; }
+    // A behaviour was added to the object: the pairs it now hears are looked for.
+    void heardMore(GameObject& object);
 
     using Shape = ShapeAt;
     struct Box {
@@ -133,6 +142,8 @@ class Physics {
         bool resting = false; // on a body, but in the grid while the body stays put
         bool woke = false;    // left the grid since the last step
         Shape was{};          // on a body, where the step before found it
+        uint64_t tag = 0;     // its object's tag, as a bit of `tags_`
+        uint64_t hears = 0;   // the tags its object's behaviours hear
     };
     // What a watched object was made of when it was last looked at.
     struct Watched {
@@ -142,6 +153,7 @@ class Physics {
         Vec3 position;
         bool body;
         std::vector<Collider> shapes;
+        std::string tag;
     };
     struct Contact {
         Handle a, b; // the lower collider id's object first
@@ -184,9 +196,16 @@ class Physics {
     void gatherStatic(const Box& b, std::vector<uint32_t>& out);
     void gather(const Box& b, std::vector<uint32_t>& out);
     bool live(const Entry& e) const;
+    // A tag as a bit (tags past the 63rd share the last one); the tags an object's behaviours
+    // hear; whether either side of a pair hears the other.
+    uint64_t tagBit(std::string_view tag);
+    uint64_t hearing(const GameObject& o);
+    static bool heard(const Entry& a, const Entry& b) {
+        return (a.hears & b.tag) != 0 || (b.hears & a.tag) != 0;
+    }
     uint8_t switches(const Entry& e) const;
     Shape shapeNow(const Entry& e) const;
-    bool inContact(uint32_t a, uint32_t b, bool overlapKnown) const;
+    bool inContact(uint32_t a, uint32_t b);
     Keyed contactOf(uint64_t key, uint32_t a, uint32_t b) const;
     // The still shapes' side of a step: pairs that came, went or were switched, as contacts
     // that begin (`stillOn_`) and end (`stillOff_`).
@@ -249,6 +268,7 @@ class Physics {
     std::vector<uint32_t> bodyCellsUsed_, bodyCandidates_, bodyMark_;
     uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
+    std::vector<std::string> tags_; // the tags met so far, in the order of their bits
 };
 
 } // namespace eng

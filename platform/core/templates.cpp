@@ -643,7 +643,6 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, Spawn
     o.colliders = desc.colliders;
     for (Collider& c : o.colliders) c.id = physics_->nextColliderId();
     if (desc.body) o.body = std::make_unique<Body>(*desc.body);
-    physics_->added(o);
     if (desc.audio) {
         o.audio = std::make_unique<AudioSource>(*desc.audio);
         audio_->attach(*o.audio); // the clip is ready before anything plays it
@@ -659,6 +658,7 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, Spawn
         o.behaviours_.push_back(std::move(behaviour));
     }
     if (!o.behaviours_.empty()) noteActing(o);
+    physics_->added(o); // with its behaviours, which tell whose contacts it hears
     for (const ObjectSpec& c : desc.children) instantiate(c, &o, lists);
     return o;
 }

@@ -46,6 +46,26 @@ bool chooseRenderDriver() {
     return true;
 }
 
+// Two services of a Unix desktop that SDL wakes before the window opens and that the game has no
+// use for, at a price a player waits for at every start:
+// - X's input method reads the locale's whole compose table (thousands of lines) to turn key
+//   sequences into typed characters. The game reads keys, never text: an empty table does.
+// - With no session bus to talk to, the D-Bus library starts one of its own (a fork and a search
+//   of the PATH) for the screen saver and input method services, which such a new bus never has.
+//   Where a session bus runs, it is used as before.
+// Whatever the player has set in the environment stands.
+void skipUnusedDesktopServices() {
+#if defined(__unix__) && !defined(__ANDROID__)
+    SDL_setenv("XCOMPOSEFILE", "/dev/null", 0);
+    if (!SDL_getenv("DBUS_SESSION_BUS_ADDRESS")) {
+        const char* runtime = SDL_getenv("XDG_RUNTIME_DIR");
+        std::error_code ec;
+        if (!runtime || !std::filesystem::exists(std::filesystem::path(runtime) / "bus", ec))
+            SDL_setenv("DBUS_SESSION_BUS_ADDRESS", "disabled:", 0);
+    }
+#endif
+}
+
 using Clock = std::chrono::steady_clock;
 constexpr double kFrameSeconds = 1.0 / 60.0;
 // The smallest side a player can drag the window to, in points.
@@ -112,6 +132,7 @@ class SdlBackend final : public Backend {
         SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0"); // the mouse is finger 0, never a touch
         const bool software = chooseRenderDriver();
+        skipUnusedDesktopServices();
         if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
             const std::string message = std::string("cannot start SDL video: ") + SDL_GetError();
             SDL_Quit();
@@ -127,7 +148,7 @@ class SdlBackend final : public Backend {
         // the parts of the picture that changed are sent to the display; SDL's renderer would
         // scale every sprite again each frame.
         if (!software || !openSurface()) openRenderer(options.vsync);
-        audio_ = openSdlAudio([this] { return now(); });
+        audio_ = std::make_unique<SdlAudioDevice>([this] { return now(); });
     }
 
     ~SdlBackend() override { shutdown(); }
@@ -137,6 +158,8 @@ class SdlBackend final : public Backend {
         // wait for: the pads plugged in already are announced as they are found.
         if (!padsStarted_ && frameCount_ > 0) {
             padsStarted_ = true;
+            // Nor does waking the sound card: a sound started before it is heard from its start.
+            audio_->open();
             // Without controller support the game still plays by touch, mouse and keys.
             if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
                 std::fprintf(stderr, "no game controllers: %s\n", SDL_GetError());
@@ -710,7 +733,7 @@ class SdlBackend final : public Backend {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* white_ = nullptr;
     bool vsync_ = false;
-    std::unique_ptr<AudioDevice> audio_;
+    std::unique_ptr<SdlAudioDevice> audio_;
     std::unordered_map<uint32_t, Texture> textures_;
     std::map<SDL_FingerID, int> fingers_;
     Uint32 mouseButtons_ = 0;

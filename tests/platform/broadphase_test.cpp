@@ -26,6 +26,15 @@ class Recorder : public eng::Behaviour {
     }
 };
 
+// The same, acting only on objects tagged "A": pairs that neither side hears are not kept.
+class RecorderOfA : public Recorder {
+  public:
+    std::span<const std::string_view> contactTags() const override {
+        static constexpr std::string_view kTags[] = {"A"};
+        return kTags;
+    }
+};
+
 struct Side {
     explicit Side(bool exhaustive) : world(bgtest::options()) {
         world.physics().setExhaustive(exhaustive);
@@ -78,6 +87,9 @@ class Life {
             } else if (what < 84) {
                 GameObject* p = s->at(j);
                 if (p != o) o->setParent(flag ? p : nullptr);
+            } else if (what < 86) {
+                // It comes to hear more: the contacts it is in begin at the next step.
+                (flag ? o->add<Recorder>() : o->add<RecorderOfA>()).log = &s->log;
             } else {
                 s->world.destroy(*o);
             }
@@ -125,6 +137,8 @@ class Life {
         c.offset = {pick(4) == 0 ? 0.25f : 0.0f, 0};
         c.trigger = pick(2) == 0;
         const bool body = pick(4) == 0, inCode = pick(3) == 0, twoShapes = pick(8) == 0;
+        const char* tag = pick(2) == 0 ? "A" : "B";
+        const int ears = pick(3); // every contact, those with an "A", none
         const Vec3 at = somewhere();
         const std::string name = "o" + std::to_string(grid_.objects.size());
         for (Side* s : {&grid_, &reference_}) {
@@ -134,15 +148,18 @@ class Life {
                 o = &s->world.create(name);
                 o->localPosition = at;
                 o->colliders.push_back(c);
+                o->tag = tag;
             } else {
                 eng::Template t;
                 t.root.colliders.push_back(c);
                 if (twoShapes) t.root.colliders.push_back(c);
                 if (body) t.root.body = eng::Body{};
+                t.root.tag = tag;
                 o = &s->world.spawn(t, at, {}, nullptr, name);
             }
             if (inCode && body) o->body = std::make_unique<eng::Body>();
-            o->add<Recorder>().log = &s->log;
+            if (ears == 0) o->add<Recorder>().log = &s->log;
+            if (ears == 1) o->add<RecorderOfA>().log = &s->log;
             s->objects.push_back(o->handle());
             s->inCode.push_back(inCode);
         }

@@ -121,6 +121,45 @@ TEST_F(Contacts, PairsMadeInCodeAreKeptApart) {
               (Log{"F1.begin:B1", "B1.begin:F1", "F2.begin:B2", "B2.begin:F2"}));
 }
 
+// Acts only on flames, as an enemy does.
+class FlameEar : public Probe {
+  public:
+    std::span<const std::string_view> contactTags() const override {
+        static constexpr std::string_view kTags[] = {"Explosion"};
+        return kTags;
+    }
+};
+// Has no contact hooks, as a walker's companion: it hears nothing.
+class Companion : public eng::Behaviour {};
+
+TEST_F(Contacts, OnlyContactsThatOneSideHearsAreKept) {
+    // Walkers piled on one cell hear only flames: they keep no contacts among themselves.
+    std::vector<GameObject*> walkers;
+    for (const char* name : {"W1", "W2", "W3"}) {
+        GameObject& w = world.create(name);
+        w.tag = "Enemy";
+        w.colliders.push_back(circle(0.4f, true));
+        w.add<FlameEar>();
+        w.add<Companion>();
+        walkers.push_back(&w);
+    }
+    step();
+    EXPECT_EQ(world.physics().contactCount(), 0u);
+    EXPECT_TRUE(entries({"begin"}).empty());
+    // A flame among them: each walker hears it, and both sides are told.
+    GameObject& flame = thing(world, "Flame", {0, 0, 0}, box({0.8f, 0.8f}, true));
+    flame.tag = "Explosion";
+    step();
+    EXPECT_EQ(world.physics().contactCount(), 3u);
+    EXPECT_EQ(entries({"begin"}), (Log{"W1.begin:Flame", "Flame.begin:W1", "W2.begin:Flame",
+                                       "Flame.begin:W2", "W3.begin:Flame", "Flame.begin:W3"}));
+    // A walker that comes to hear everything hears the others as from the next step.
+    auto& ear = walkers[0]->add<Probe>();
+    step();
+    EXPECT_EQ(world.physics().contactCount(), 5u);
+    EXPECT_EQ(ear.begun, (std::vector<std::string>{"W2", "W3"}));
+}
+
 struct EndCase {
     const char* how;
     std::function<void(eng::World&, GameObject& flame, GameObject& door)> act;
