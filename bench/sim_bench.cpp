@@ -100,7 +100,8 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // Each level played headless from its load: the area start, then live play with the enemies
-// walking, for 20 s of game time. `x_realtime` is game time over wall time.
+// walking, for 20 s of game time. `x_realtime` is game time over the time the library divides
+// rates by: the CPU time of the timed part, which on a quiet machine is its wall time.
 //
 // Cold: a fresh world for every run, which reads, checks and decodes the play scene and every
 // template and sprite sheet the level meets, as the first level of a session does.

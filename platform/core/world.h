@@ -138,6 +138,10 @@ class World final : public GameWorld, private WorldState {
     // An object that has (or may be given) an animator: the frame advances it from now on.
     void noteAnimated(GameObject& object);
 
+    // The first live object in update order that `match` takes.
+    GameObject* firstObject(bool (*match)(const GameObject&, std::string_view),
+                            std::string_view name) const;
+
     // Making objects, and spawning templates and scenes (templates.cpp).
     GameObject& allocate(const std::string& name, bool early);
     class OpenSpawn;
@@ -164,6 +168,13 @@ class World final : public GameWorld, private WorldState {
     void dropDeadHandles(); // after objects were freed: out of every list
     void tracePosition(const char* type, const GameObject& o);
 };
+
+// Every handle's look-up: kept here, where it can be inlined.
+inline GameObject* World::resolve(const Handle& h) const {
+    if (h.slot() >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.slot()];
+    return s.generation == h.generation() ? s.object.get() : nullptr;
+}
 
 template <typename F> void World::forEachObject(F&& f) const {
     for (const auto* list : {&early_, &normal_})
