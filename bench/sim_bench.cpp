@@ -3,7 +3,7 @@
 // headless.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 
 #include "alloc/heap_count.h"
 #include "game/bombs/bombs.h"
@@ -111,17 +111,23 @@ BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond)->Iterations(
 // starts as a new game from the title would, with fresh records.
 constexpr int kHeadlessFrames = 1200;
 
+// The CPU time of this thread so far, in seconds: what the library times a run by.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The load (the scene load and the level build, which is the first frame) timed apart from the
-// frames after it: `load_ms` is its mean wall time.
+// frames after it: `load_ms` is its mean, in the same CPU time.
 struct HeadlessRuns {
     double gameSeconds = 0, loadSeconds = 0;
     int runs = 0;
 
     void play(testing_support::GameWorld& g, int area, int level) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         g.play(area, level);
-        loadSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        loadSeconds += threadSeconds() - start;
         g.frame(kHeadlessFrames);
         gameSeconds += (kHeadlessFrames + 1) * kFrame;
         ++runs;
