@@ -377,8 +377,8 @@ void World::dropDeadHandles() {
     for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
     auto gone = [this](const Member& m) { return resolve(m.handle) == nullptr; };
-    for (auto* list :
-         {&stepping_.early, &stepping_.normal, &updating_.early, &updating_.normal, &animated_})
+    for (auto* list : {&stepping_.early, &stepping_.normal, &updating_.early, &updating_.normal,
+                       &animated_, &dormant_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
@@ -496,6 +496,30 @@ void World::noteActing(GameObject& object) {
 
 void World::noteAnimated(GameObject& object) {
     animated_.push_back({&object, object.handle()});
+    // Room for all of them in either list: setting one aside or waking it allocates nothing.
+    const size_t all = animated_.size() + dormant_.size();
+    animated_.reserve(all);
+    dormant_.reserve(all);
+}
+
+void World::advanceAnimators() {
+    if (AnimatorSwitch::turnedOn() != animatorsTurnedOn_) {
+        animatorsTurnedOn_ = AnimatorSwitch::turnedOn();
+        animated_.insert(animated_.end(), dormant_.begin(), dormant_.end());
+        dormant_.clear();
+    }
+    // Each animator moves only its own sprite, so the order of this pass does not matter.
+    for (size_t i = 0; i < animated_.size();) {
+        GameObject& o = *animated_[i].object;
+        if (o.animator && !o.animator->enabled) {
+            dormant_.push_back(animated_[i]);
+            animated_[i] = animated_.back();
+            animated_.pop_back();
+            continue;
+        }
+        if (o.animator && o.sprite && o.activeInHierarchy()) o.animator->advance(delta_, *o.sprite);
+        ++i;
+    }
 }
 
 void World::queueStart(GameObject& object) {
@@ -584,12 +608,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     runPendingStarts();
     forEachLive(updating_, Behaviour::kUpdates, [](Behaviour& b) { b.update(); });
 
-    // Each animator moves only its own sprite, so the order of this pass does not matter.
-    for (const Member& m : animated_) {
-        GameObject& o = *m.object;
-        if (o.animator && o.sprite && o.animator->enabled && o.activeInHierarchy())
-            o.animator->advance(delta_, *o.sprite);
-    }
+    advanceAnimators();
 
     runRoutines();
     runScheduled();

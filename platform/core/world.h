@@ -157,6 +157,7 @@ class World final : public GameWorld, private WorldState {
     static void enlist(HookList& list, GameObject& object);
     // Calls `f` on every started, enabled behaviour with that hook of the list's live objects.
     template <typename F> void forEachLive(HookList& list, uint8_t hook, F&& f);
+    void advanceAnimators();
     void runRoutines();
     void runScheduled();
     void advanceAsyncLoad();

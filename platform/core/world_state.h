@@ -85,7 +85,10 @@ struct WorldState {
     };
     HookList stepping_, updating_; // fixedUpdate, update
     // Objects whose animators the frame advances: those spawned with one and those made in code.
-    std::vector<Member> animated_;
+    // Those whose animator was off when the frame last looked wait in `dormant_` (every brick
+    // until it crumbles), until an animator is switched on somewhere.
+    std::vector<Member> animated_, dormant_;
+    uint64_t animatorsTurnedOn_ = 0;
     uint64_t freed_ = 0; // objects freed so far: a walk that sees it change looks objects up
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;

@@ -186,6 +186,29 @@ TEST_F(Animation, SwitchedOffOrAtTimeScaleZeroThePictureHolds) {
     EXPECT_EQ(shown(), "f1");
 }
 
+TEST_F(Animation, SwitchedOnAgainOrReplacedByOneThatIsOnItPlaysFromTheNextFrame) {
+    o->animator->setBool("Walk", true);
+    world.frame(kFrame);
+    o->animator->enabled = false;
+    o->animator->setBool("Walk", false);
+    runFrames(world, 5);
+    EXPECT_EQ(shown(), "f1");
+    o->animator->enabled = true;
+    world.frame(kFrame);
+    EXPECT_EQ(shown(), "f0");
+
+    o->animator->enabled = false;
+    o->animator->setBool("Walk", true);
+    runFrames(world, 5);
+    EXPECT_EQ(shown(), "f0");
+    auto fresh = std::make_unique<eng::Animator>(); // on, as every new animator
+    fresh->definition = o->animator->definition;
+    fresh->setBool("Die", true);
+    o->animator = std::move(fresh);
+    world.frame(kFrame);
+    EXPECT_EQ(o->animator->currentClipName(), "die");
+}
+
 // ---------------------------------------------------------------- renderer
 
 class Rendering : public ::testing::Test {
