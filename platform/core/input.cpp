@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "platform/core/object.h"
-#include "platform/core/renderer.h"
+#include "platform/core/ui_roots.h"
 #include "platform/core/world.h"
 #include "platform/render/ui.h"
 

@@ -23,9 +23,13 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }
 
+WorldState::WorldState(const std::string& contentRoot, uint64_t seed, TraceSink* trace)
+    : resources_(contentRoot), random_(seed), seed_(seed), trace_(trace) {}
+
+WorldState::~WorldState() = default;
+
 World::World(const WorldOptions& options)
-    : resources_(options.contentRoot), random_(options.seed), seed_(options.seed),
-      trace_(options.trace) {
+    : WorldState(options.contentRoot, options.seed, options.trace) {
     if (options.prefs) {
         prefs_ = options.prefs;
     } else {

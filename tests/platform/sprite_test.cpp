@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/view/renderer.h"
 #include "test_support.h"
 
 using namespace bgtest;

@@ -5,8 +5,9 @@
 #include <limits>
 
 #include "platform/core/input.h"
-#include "platform/core/renderer.h"
+#include "platform/core/ui_roots.h"
 #include "platform/render/ui.h"
+#include "platform/view/renderer.h"
 #include "test_support.h"
 
 using namespace bgtest;
