@@ -56,7 +56,7 @@ eng::Routine TileDestroyable::Destroy() {
     co_await eng::wait(kCrumbleTime);
     // Another flame's routine may have finished the brick in this same pass.
     if (object().destroyed()) co_return;
-    --Settings::control->tiles;
+    --Settings::of(*this).tiles;
     world().destroy(object());
 }
 

@@ -27,7 +27,7 @@ const std::vector<eng::TemplateRef>* NewDoor::enemiesOf(int area) const {
 
 void NewDoor::contactBegin(eng::GameObject& other) {
     if (!canCreateEnemies || other.tag != "Explosion" || !Settings::control) return;
-    const std::vector<eng::TemplateRef>* kinds = enemiesOf(Settings::control->Area);
+    const std::vector<eng::TemplateRef>* kinds = enemiesOf(Settings::of(*this).Area);
     // Outside the six areas, or with no kind listed, the door lets nothing out.
     if (!kinds || kinds->empty()) return;
     const int pick = world().random().range(0, static_cast<int>(kinds->size()));
@@ -50,7 +50,7 @@ eng::Routine NewDoor::createEnemies(eng::TemplateRef enemy) {
         world().spawn(*enemy.value, door.position() + kEnemyDepth, door.rotation, nullptr,
                       enemy.value->root.name + std::to_string(e));
         co_await eng::wait(kCountDelay);
-        ++Settings::control->enemiesCount;
+        ++Settings::of(*this).enemiesCount;
     }
 }
 

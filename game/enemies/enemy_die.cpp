@@ -62,7 +62,7 @@ bool EnemyWalk::faintsAt(const eng::GameObject& other) {
 }
 
 void EnemyWalk::chainScore() {
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     score = static_cast<int>(static_cast<float>(score) * std::pow(2.0f, s.bonusCount));
     if (s.bonusCount < kChainTop) s.bonusCount += 1;
 }
@@ -86,7 +86,7 @@ void EnemyWalk::instantiateScore() {
             world().destroy(popup, kPopupLife);
         }
     const std::string what = o.templatePath.empty() ? o.name : o.templatePath;
-    Settings::control->addScore(score, what);
+    Settings::of(*this).addScore(score, what);
 }
 
 // --- the standard enemy ---
@@ -98,7 +98,7 @@ void Enemies::contactBegin(eng::GameObject& other) {
 eng::Routine Enemies::EnemyDie() {
     chainScore();
     co_await showDeath();
-    --Settings::control->enemiesCount;
+    --Settings::of(*this).enemiesCount;
     // Gone at the end of the frame: the award below still reads where it stood.
     world().destroy(object());
     instantiateScore();
@@ -113,7 +113,7 @@ void BonusEnemies::contactBegin(eng::GameObject& other) {
 eng::Routine BonusEnemies::EnemyDie() {
     chainScore();
     co_await showDeath();
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     --s.enemiesCount; // the replacements are never counted in, so this goes below 0
     ++s.bonusEnemiesKilled;
     eng::GameObject& o = object();

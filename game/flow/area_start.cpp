@@ -148,7 +148,7 @@ void GameManager::skipAreaIntro() {
 
 void GameManager::playMusic() {
     if (!Settings::control) return;
-    const std::string music = musicFor(*Settings::control);
+    const std::string music = musicFor(Settings::of(*this));
     if (!music.empty()) playSound(music);
 }
 
@@ -156,7 +156,7 @@ void GameManager::stopMusic() {
     SoundManager* bank = SoundManager::control;
     if (!bank || !Settings::control) return;
     if (bank->IsPlaying("PowerUpsMusic")) bank->StopSound("PowerUpsMusic");
-    const std::string music = musicFor(*Settings::control);
+    const std::string music = musicFor(Settings::of(*this));
     if (!music.empty()) bank->StopSound(music);
 }
 

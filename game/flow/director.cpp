@@ -44,7 +44,7 @@ void GameManager::die(eng::Handle kaldor) {
         if (Player* p = k->get<Player>()) p->isDie = true;
     stopMusic();
     playSound("Die");
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     s.isGameStart = false;
     --s.Lives;
     startRoutine(resetRoutine(kaldor));
@@ -75,7 +75,7 @@ eng::Routine GameManager::resetRoutine(eng::Handle kaldor) {
     powers.bombMax = world().prefs().getInt(keys::Bomb);
     powers.bombExpander = world().prefs().getInt(keys::Flame);
 
-    if (Settings::control->Lives >= 1) {
+    if (Settings::of(*this).Lives >= 1) {
         world().loadScene("GameScene");
         co_return;
     }
@@ -87,11 +87,11 @@ void GameManager::gameOver() {
     showInterstitialAd();
     playSound("GameOver");
     if (eng::GameObject* panel = MsgGameOver.get()) panel->setActive(true);
-    keepHighScore(world().prefs(), Settings::control->Scores);
+    keepHighScore(world().prefs(), Settings::of(*this).Scores);
 }
 
 void GameManager::continueGame() {
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     s.Lives = kContinueLives;
     s.addScore(-s.Scores, "continueGame");
     world().loadScene("GameScene");

@@ -56,7 +56,7 @@ void GameManager::start() {
 }
 
 void GameManager::buildLevel() {
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     eng::GameWorld& w = world();
     const eng::Vec3 rotation = object().rotation;
     createLevel(w, s, rotation);
@@ -88,7 +88,7 @@ void GameManager::checkExplosion() {
 
 eng::Routine GameManager::delayCheckExplosion() {
     co_await eng::wait(kCheckDelay);
-    if (!world().anyWithTag("Explosion")) Settings::control->bonusCount = 0;
+    if (!world().anyWithTag("Explosion")) Settings::of(*this).bonusCount = 0;
 }
 
 } // namespace game

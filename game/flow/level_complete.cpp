@@ -41,7 +41,7 @@ eng::Routine GameManager::levelCompleteRoutine() {
     Timeline timeline(world());
     stopMusic();
     playSound("AreaClear");
-    Settings::control->isGameStart = false;
+    Settings::of(*this).isGameStart = false;
     co_await timeline.wait(kBeforeMessage);
 
     if (eng::GameObject* p = currentPlayer.get()) p->setActive(false);
@@ -60,7 +60,7 @@ eng::Routine GameManager::levelCompleteRoutine() {
     co_await timeline.wait(kAfterMessage);
 
     PowerUpsManager::control->bombCurrentCount = 0;
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     const Advance next = advanceFrom(s.Area, s.Level);
     if (next.gameClear) {
         gameClear();
@@ -79,7 +79,7 @@ eng::Routine GameManager::levelCompleteRoutine() {
 }
 
 void GameManager::gameClear() {
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     eng::Prefs& prefs = world().prefs();
     const PowerUpsManager& powers = *PowerUpsManager::control;
     s.Area = 1;
@@ -95,7 +95,7 @@ void GameManager::gameClear() {
 }
 
 void GameManager::savePrefs() {
-    const Settings& s = *Settings::control;
+    const Settings& s = Settings::of(*this);
     eng::Prefs& prefs = world().prefs();
     if (s.Area != 1 || s.Level != 1) {
         const PowerUpsManager& powers = *PowerUpsManager::control;
@@ -120,10 +120,10 @@ eng::Routine GameManager::loadSceneAfter(float seconds) {
 eng::Routine GameManager::bonusStageEnd() {
     stopMusic();
     playSound("AreaClear");
-    Settings::control->isGameStart = false;
+    Settings::of(*this).isGameStart = false;
     co_await eng::wait(kBonusEnd);
 
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     s.isRunningBonusStage = false;
     s.bonusEnemiesKilled = 0;
     keepHighScore(world().prefs(), s.Scores);

@@ -49,7 +49,7 @@ void BuildWorld::created() {
 }
 
 void BuildWorld::start() {
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     eng::GameWorld& w = world();
     eng::Random& rng = w.random();
     const eng::Vec3 rot = object().rotation;
@@ -94,7 +94,7 @@ void BuildWorld::start() {
 }
 
 void BuildWorld::createLevel() {
-    Settings& s = *Settings::control;
+    Settings& s = Settings::of(*this);
     eng::GameWorld& w = world();
     for (eng::GameObject* wall : w.findWithTag("Wall"))
         if (eng::GameObject* root = wall->parent()) w.destroy(*root);
@@ -116,7 +116,7 @@ void BuildWorld::createLevel() {
 void BuildWorld::createUser() {
     const int n = static_cast<int>(players.size());
     if (n >= kMostPlayers || !player) return;
-    const Settings& s = *Settings::control;
+    const Settings& s = Settings::of(*this);
     const float x = kCorners[n].fromRight ? s.WorldBeginX + s.GridColumns - 1 : s.WorldBeginX;
     const float y = kCorners[n].fromBottom ? s.WorldBeginY - (s.GridLines - 1) : s.WorldBeginY;
     players.push_back(world().spawn(*player.value, {x, y, 0}, {}, nullptr, "Player").handle());

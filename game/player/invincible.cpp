@@ -36,7 +36,7 @@ eng::Collider* touchBox(eng::GameObject& o) {
 void Player::getBonusPoints() {
     eng::GameObject& popup = world().spawn(kBonusPopup, object().position() + kPopupOffset);
     world().destroy(popup, kBonusPopupLife);
-    Settings::control->addScore(kBonusPoints, "getBonusPoints");
+    Settings::of(*this).addScore(kBonusPoints, "getBonusPoints");
 }
 
 void Player::invincible() {

@@ -2,6 +2,7 @@
 
 #include "game/record/singleton.h"
 
+#include "platform/base/resources.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/store/prefs.h"
@@ -9,6 +10,12 @@
 namespace game {
 
 Settings* Settings::control = nullptr;
+
+Settings& Settings::missing(const eng::Behaviour& who) {
+    const std::string scene = "Scenes/" + who.world().sceneName();
+    throw eng::ContentError(scene, scene + ".json",
+                            "\"" + who.object().name + "\" needs a Settings object in its scene");
+}
 std::optional<LevelWarp> Settings::warp;
 
 bool hasSavedProgress(const eng::Prefs& prefs) {

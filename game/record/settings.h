@@ -76,6 +76,10 @@ class Settings : public eng::Behaviour {
     static Settings* control;
     static std::optional<LevelWarp> warp;
 
+    // The scene's Settings, for a behaviour that cannot do without it. A scene a modder wrote
+    // without one is a content error naming the scene and the object, not a crash.
+    static Settings& of(const eng::Behaviour& who) { return control ? *control : missing(who); }
+
     ~Settings() override;
     void created() override;
     void start() override;
@@ -117,6 +121,8 @@ class Settings : public eng::Behaviour {
     bool isGameStart = false;
 
   private:
+    [[noreturn]] static Settings& missing(const eng::Behaviour& who);
+
     bool duplicate_ = false;
 };
 

@@ -33,6 +33,11 @@ expect_exit 1 'Prefabs/Door.*Door.json' "$BIN" --headless --frames 2 --warp 1:1 
 rm -f "$WORK/content/Prefabs/Door.json"
 echo '{ "tag": "Door", "position": [0, 0, 1e400] }' > "$WORK/content/Prefabs/Door.json"
 expect_exit 1 'Prefabs/Door.*Door.json.*number overflow' "$BIN" --headless --frames 2 --warp 1:1 --data-dir "$WORK/content" --prefs "$WORK/p.txt"
+# A scene that builds a level but has no Settings object is named, not a crash.
+grep -v '"type": "Settings"' "$SRC/content/Scenes/BuildScene.json" > "$WORK/BuildScene.json"
+rm -f "$WORK/content/Scenes/BuildScene.json"
+mv "$WORK/BuildScene.json" "$WORK/content/Scenes/BuildScene.json"
+expect_exit 1 'Scenes/BuildScene.*"BuildWorld" needs a Settings object' "$BIN" --headless --frames 2 --scene BuildScene --data-dir "$WORK/content" --prefs "$WORK/p.txt"
 # A preference file with a bad line keeps its good ones; the original is set aside whole.
 printf 'Area=3\nLevel=banana\n' > "$WORK/prefs.txt"
 "$BIN" --headless --frames 2 --prefs "$WORK/prefs.txt" 2>"$WORK/err" >/dev/null
