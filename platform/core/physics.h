@@ -183,9 +183,11 @@ class Physics {
     void enterEntry(uint32_t index);
     void restStill();
     void leaveEntry(uint32_t index);
-    void place(Entry& e);
-    void growGrid(int x0, int y0, int x1, int y1);
+    // The grid's cells of a box, as whole coordinates (at most a grid's side of them each way),
+    // and where a cell's list is kept; the grid grows to the span of what enters it.
     void cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const;
+    size_t cellAt(int x, int y) const;
+    void fitGrid(const Box& b);
     std::vector<uint32_t>* slotEntries(const GameObject& o);
     // Brings watched objects (and everything, after markDirty) up to date.
     void sync();
@@ -243,8 +245,10 @@ class Physics {
     std::vector<Keyed> stillOn_, stillOff_, keyedScratch_;
     std::vector<Found> foundScratch_;
 
-    // Uniform grid of cell size 1, grown to hold what enters it.
-    int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
+    // Uniform grid of cell size 1 that wraps around, its sides grown to the span of what has
+    // entered it (up to a limit past which shapes far apart share cells).
+    int gridW_ = 0, gridH_ = 0;
+    int spanMinX_ = 0, spanMinY_ = 0, spanMaxX_ = 0, spanMaxY_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
 
     // Pairs in contact after the last step with a shape on a body, sorted by key (lower id << 32
