@@ -323,8 +323,13 @@ void Physics::enter(GameObject& o) {
         mine.push_back(index);
         enterEntry(index);
     }
-    if (o.body && std::find(bodies_.begin(), bodies_.end(), &o) == bodies_.end())
-        bodies_.push_back(&o);
+    if (o.body && !std::exchange(inBodies(o), true)) bodies_.push_back(&o);
+}
+
+uint8_t& Physics::inBodies(const GameObject& o) {
+    const uint32_t slot = o.handle().slot();
+    if (slot >= inBodies_.size()) inBodies_.resize(slot + 1);
+    return inBodies_[slot];
 }
 
 void Physics::leave(GameObject& o) {
@@ -340,8 +345,8 @@ void Physics::leave(GameObject& o) {
         freeEntries_.push_back(index);
     }
     mine.clear();
-    if (auto it = std::find(bodies_.begin(), bodies_.end(), &o); it != bodies_.end())
-        bodies_.erase(it);
+    if (std::exchange(inBodies(o), false))
+        bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &o));
 }
 
 void Physics::added(GameObject& o) {
@@ -449,6 +454,7 @@ void Physics::rebuild() {
     for (auto& c : cells_) c.clear();
     dynamic_.clear();
     bodies_.clear();
+    std::fill(inBodies_.begin(), inBodies_.end(), 0);
     freshPairs_.clear();
     world_.forEachObject([&](GameObject& o) {
         if (!o.destroyed()) added(o);

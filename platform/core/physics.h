@@ -189,6 +189,7 @@ class Physics {
     size_t cellAt(int x, int y) const;
     void fitGrid(const Box& b);
     std::vector<uint32_t>* slotEntries(const GameObject& o);
+    uint8_t& inBodies(const GameObject& o);
     // Brings watched objects (and everything, after markDirty) up to date.
     void sync();
     void rebuild();
@@ -234,6 +235,7 @@ class Physics {
     std::vector<std::vector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
+    std::vector<uint8_t> inBodies_;             // whether it is in `bodies_`, by handle slot
     std::vector<Watched> watched_;
     // Overlapping shapes of the grid, contact-only or not, in no order; those found since the
     // last step wait in `freshPairs_` and join them before the next one. `pairsStale_`: an

@@ -172,12 +172,16 @@ class World final : public GameWorld {
         std::unique_ptr<GameObject> object;
         uint32_t generation = 1;
     };
+    // A scheduled operation waits in a pool, and the heap orders only when it falls due.
     struct Scheduled {
         Handle owner;
         std::string name;
-        double at;
         std::function<void()> op;
+    };
+    struct Due {
+        double at;
         uint64_t order;
+        uint32_t slot; // in `scheduledPool_`
     };
     struct Operation {
         Handle owner;
@@ -251,8 +255,10 @@ class World final : public GameWorld {
 
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
-    std::vector<Scheduled> scheduled_;
-    std::vector<Scheduled> dueScheduled_; // reused by every frame
+    std::vector<Due> scheduled_;                                  // a heap, the first due on top
+    std::vector<Due> dueScheduled_;                               // reused by every frame
+    std::vector<Scheduled> scheduledPool_;
+    std::vector<uint32_t> freeScheduled_;
     uint64_t scheduleOrder_ = 0;
     std::unordered_map<std::string, std::vector<Operation>> operations_;
 
