@@ -569,17 +569,6 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
 
 // ---------------------------------------------------------------- the step
 
-bool Physics::inContact(uint32_t ia, uint32_t ib) {
-    const Entry& a = entries_[ia];
-    const Entry& b = entries_[ib];
-    if (a.object == b.object || !(a.collider->trigger || b.collider->trigger)) return false;
-    if (!live(a) || !live(b)) return false;
-    // Who hears whom, from the behaviours and tags as they are now.
-    const bool heardNow = (hearing(*a.object) & tagBit(b.object->tag)) != 0 ||
-                          (hearing(*b.object) & tagBit(a.object->tag)) != 0;
-    return heardNow && overlaps(shapeNow(a), shapeNow(b));
-}
-
 Physics::Keyed Physics::contactOf(uint64_t key, uint32_t ia, uint32_t ib) const {
     const Entry& a = entries_[ia];
     const Entry& b = entries_[ib];
@@ -728,13 +717,30 @@ size_t Physics::contactCount() const {
 }
 
 void Physics::findEveryPair() {
-    // The reference: every shape against every other, where it is now.
+    // The reference: every shape against every other, where it is now, and who hears whom from
+    // the behaviours and tags as they are now.
     bodyNow_.clear();
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-        for (uint32_t j = i + 1; j < entries_.size(); ++j)
-            if (entries_[i].object && entries_[j].object && inContact(i, j))
-                bodyNow_.push_back(
-                    {pairKey(entries_[i].collider->id, entries_[j].collider->id), i, j});
+    everyNow_.clear();
+    for (const Entry& e : entries_) {
+        Entry& now = everyNow_.emplace_back();
+        if (!e.object) continue;
+        now.object = e.object;
+        now.collider = e.collider;
+        now.shape = shapeNow(e);
+        now.tag = tagBit(e.object->tag);
+        now.hears = hearing(*e.object);
+    }
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        const Entry& a = everyNow_[i];
+        if (!a.object || !live(a)) continue;
+        for (uint32_t j = i + 1; j < entries_.size(); ++j) {
+            const Entry& b = everyNow_[j];
+            if (!b.object || a.object == b.object || !live(b)) continue;
+            if ((a.collider->trigger || b.collider->trigger) && heard(a, b) &&
+                overlaps(a.shape, b.shape))
+                bodyNow_.push_back({pairKey(a.collider->id, b.collider->id), i, j});
+        }
+    }
     std::sort(bodyNow_.begin(), bodyNow_.end(), byKey<Found>);
 }
 

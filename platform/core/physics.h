@@ -208,7 +208,6 @@ class Physics {
     }
     uint8_t switches(const Entry& e) const;
     Shape shapeNow(const Entry& e) const;
-    bool inContact(uint32_t a, uint32_t b);
     Keyed contactOf(uint64_t key, uint32_t a, uint32_t b) const;
     // The still shapes' side of a step: pairs that came, went or were switched, as contacts
     // that begin (`stillOn_`) and end (`stillOff_`).
@@ -275,6 +274,7 @@ class Physics {
     uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
     std::vector<std::string> tags_; // the tags met so far, in the order of their bits
+    std::vector<Entry> everyNow_;   // the exhaustive check's view of every entry
 };
 
 } // namespace eng
