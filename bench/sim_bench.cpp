@@ -3,7 +3,7 @@
 // headless.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <time.h>
 
 #include "alloc/heap_count.h"
 #include "game/bombs/bombs.h"
@@ -100,7 +100,8 @@ void BM_SteadyFrameAllocations(benchmark::State& state) {
 BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond)->Iterations(600);
 
 // Each level played headless from its load: the area start, then live play with the enemies
-// walking, for 20 s of game time. `x_realtime` is game time over wall time.
+// walking, for 20 s of game time. `x_realtime` is game time over the time the library divides
+// rates by: the CPU time of the timed part, which on a quiet machine is its wall time.
 //
 // Cold: a fresh world for every run, which reads, checks and decodes the play scene and every
 // template and sprite sheet the level meets, as the first level of a session does.
@@ -110,17 +111,23 @@ BENCHMARK(BM_SteadyFrameAllocations)->Unit(benchmark::kMicrosecond)->Iterations(
 // starts as a new game from the title would, with fresh records.
 constexpr int kHeadlessFrames = 1200;
 
+// The CPU time of this thread so far, in seconds: what the library times a run by.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
 // The load (the scene load and the level build, which is the first frame) timed apart from the
-// frames after it: `load_ms` is its mean wall time.
+// frames after it: `load_ms` is its mean, in the same CPU time.
 struct HeadlessRuns {
     double gameSeconds = 0, loadSeconds = 0;
     int runs = 0;
 
     void play(testing_support::GameWorld& g, int area, int level) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         g.play(area, level);
-        loadSeconds +=
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        loadSeconds += threadSeconds() - start;
         g.frame(kHeadlessFrames);
         gameSeconds += (kHeadlessFrames + 1) * kFrame;
         ++runs;

@@ -1,6 +1,7 @@
 // The enemies' walk: a decision on every cell centre, then a straight step to the next one.
 #include "game/enemies/enemies.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -101,18 +102,56 @@ void EnemyWalk::AIMoveNormal() {
     AIMoveNormal(draws);
 }
 
+bool EnemyWalk::blocks(const std::string& tag) const {
+    return probeShows(tag, "Wall") || probeShows(tag, "Bomb") ||
+           (probeShows(tag, "TileDestroyable") && !canGoThroughWall);
+}
+
+// The probe's hits one by one: its text shows a word exactly when one of their tags does.
+bool EnemyWalk::shut(eng::Vec3 here, eng::Vec2 step, Blocker& by) {
+    world().physics().rayAll(here.xy() + step, step, 0.01f, hits_); // Detect(d)
+    for (const eng::Hit& hit : hits_) {
+        if (!blocks(hit.object->tag)) continue;
+        const eng::GameObject& o = *hit.object;
+        by.object = o.handle();
+        by.collider = static_cast<size_t>(hit.collider - o.colliders.data());
+        by.shape = *hit.collider;
+        by.at = o.position();
+        by.tag = o.tag;
+        return true;
+    }
+    return false;
+}
+
+// Still live, switched on, tagged and shaped as it was and where it was: the probe would meet
+// it again.
+bool EnemyWalk::stillThere(const Blocker& b) {
+    const eng::GameObject* o = b.object.get();
+    if (!o || o->destroyed() || !o->activeInHierarchy() || b.collider >= o->colliders.size())
+        return false;
+    const eng::Collider& c = o->colliders[b.collider];
+    return c.id == b.shape.id && c.enabled && c.shape == b.shape.shape &&
+           c.offset == b.shape.offset && c.size == b.shape.size && c.radius == b.shape.radius &&
+           o->position() == b.at && o->tag == b.tag;
+}
+
 void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
+    const eng::Vec3 here = object().position();
+    if (shutIn_ && laststep == "" && here == shutAt_ && canGoThroughWall == shutThroughWall_ &&
+        std::all_of(shutBy_.begin(), shutBy_.end(), stillThere))
+        return; // it stands still again
+    shutIn_ = false;
+
     const bool follows = canFollowPlayer && distanceToPlayer() < followDistance;
     // Kept from one decision to the next, so that a decision builds no new lists or texts.
     std::vector<std::string>& admitted = admitted_;
     admitted.clear();
     admitted.reserve(std::size(kDirections));
-    for (const Direction& d : kDirections) {
-        probeNext(world(), object().position().xy(), d.word, seen_); // Detect(d)
-        const std::string& seen = seen_;
-        if (probeShows(seen, "Wall") || probeShows(seen, "Bomb") ||
-            (probeShows(seen, "TileDestroyable") && !canGoThroughWall))
-            continue;
+    bool everyWayShut = true;
+    for (size_t i = 0; i < std::size(kDirections); ++i) {
+        const Direction& d = kDirections[i];
+        if (shut(here, d.step, shutBy_[i])) continue;
+        everyWayShut = false;
         if (laststep != d.reverse) {
             if (laststep == d.word || laststep == "") {
                 admitted.push_back(d.word); // straight on, or it stood still last time
@@ -139,11 +178,15 @@ void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
     }
 
     if (const Direction* d = directionNamed(chosen)) {
-        const eng::Vec3 here = object().position();
         nextPos = {here.x + d->step.x, here.y + d->step.y, here.z};
         showHeading(chosen);
     }
     laststep = chosen;
+    if (everyWayShut && chosen.empty()) {
+        shutIn_ = true;
+        shutAt_ = here;
+        shutThroughWall_ = canGoThroughWall;
+    }
 }
 
 void EnemyWalk::showHeading(const std::string& direction) {

@@ -2,6 +2,7 @@
 // The standard enemy: a random walk over the maze, one cell at a time, until a flame makes it
 // faint, play its death pictures and score; and the bonus balloon, which walks and dies the same
 // way and is replaced when it goes. The tunings of every kind are template data.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "platform/base/math.h"
 #include "platform/core/behaviour.h"
+#include "platform/core/physics.h"
 
 namespace eng {
 struct Animator;
@@ -123,12 +125,33 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
     std::optional<std::string> laststep; // unset until the first decision; "" means it stayed
 
   private:
+    // What shuts one way: a collider of a wall, a bomb or (for a walker that cannot pass them) a
+    // brick on the neighbouring cell, as the decision's probe found it.
+    struct Blocker {
+        eng::Handle object;
+        size_t collider = 0; // among the object's colliders
+        eng::Collider shape;
+        eng::Vec3 at;
+        std::string tag;
+    };
+
     EnemyDraws worldDraws();
     void showHeading(const std::string& direction);
+    // The neighbour probe as the walk reads it: whether the way is shut, and by what.
+    bool shut(eng::Vec3 here, eng::Vec2 step, Blocker& by);
+    bool blocks(const std::string& tag) const;
+    static bool stillThere(const Blocker& b);
 
     // A decision's scratch, kept so that walking allocates nothing.
     std::vector<std::string> admitted_;
-    std::string seen_;
+    std::vector<eng::Hit> hits_;
+    // A walker that found every way shut stood still, and decides again on every frame. Until
+    // something that shut a way goes, moves or changes, it would find the same and stand still
+    // again without a draw: what shut each way is kept, and looked at instead of probing.
+    std::array<Blocker, 4> shutBy_;
+    bool shutIn_ = false;
+    eng::Vec3 shutAt_;
+    bool shutThroughWall_ = false;
 };
 
 class Enemies : public EnemyWalk {

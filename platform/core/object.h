@@ -4,6 +4,7 @@
 // behaviours. Objects are owned by the World; game code holds Handles.
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -73,9 +74,16 @@ class GameObject {
 
     // Behaviours run in this order on the object.
     const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    // The first behaviour that is a T. The last kind found is remembered: companions look up
+    // their walk on every frame.
     template <typename T> T* get() const {
+        if (foundType_ == &typeid(T)) return static_cast<T*>(found_);
         for (auto& b : behaviours_)
-            if (auto* t = dynamic_cast<T*>(b.get())) return t;
+            if (auto* t = dynamic_cast<T*>(b.get())) {
+                foundType_ = &typeid(T);
+                found_ = const_cast<void*>(static_cast<const void*>(t));
+                return t;
+            }
         return nullptr;
     }
     // Searches this object and then its children, depth first.
@@ -108,6 +116,9 @@ class GameObject {
     Handle parent_;
     std::vector<Handle> children_;
     std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    // get<T>'s last find: behaviours are only ever added after the others, so a find stays first.
+    mutable const std::type_info* foundType_ = nullptr;
+    mutable void* found_ = nullptr;
     uint64_t sequence_ = 0;
     // The local positions at the start and the end of the last physics step that moved the
     // object (step 0: none; from == to: placed in that step).

@@ -63,12 +63,6 @@ void World::setAds(std::unique_ptr<AdsClient> client) {
 
 // ---------------------------------------------------------------- objects
 
-GameObject* World::resolve(const Handle& h) const {
-    if (h.slot() >= slots_.size()) return nullptr;
-    const Slot& s = slots_[h.slot()];
-    return s.generation == h.generation() ? s.object.get() : nullptr;
-}
-
 GameObject& World::allocate(const std::string& name, bool early) {
     uint32_t slot;
     if (!freeSlots_.empty()) {
@@ -112,20 +106,26 @@ void World::destroy(GameObject& object, float delay) {
         if (GameObject* child = c.get()) destroy(*child);
 }
 
+GameObject* World::firstObject(bool (*match)(const GameObject&, std::string_view),
+                               std::string_view name) const {
+    for (const auto* list : {&early_, &normal_})
+        for (const Handle& h : *list)
+            if (GameObject* o = resolve(h); o && match(*o, name)) return o;
+    return nullptr;
+}
+
 GameObject* World::find(std::string_view name) const {
-    GameObject* found = nullptr;
-    forEachObject([&](GameObject& o) {
-        if (!found && !o.destroyPending_ && o.name == name && o.activeInHierarchy()) found = &o;
-    });
-    return found;
+    return firstObject(
+        [](const GameObject& o, std::string_view n) {
+            return !o.destroyPending_ && o.name == n && o.activeInHierarchy();
+        },
+        name);
 }
 
 GameObject* World::findIncludingInactive(std::string_view name) const {
-    GameObject* found = nullptr;
-    forEachObject([&](GameObject& o) {
-        if (!found && !o.destroyPending_ && o.name == name) found = &o;
-    });
-    return found;
+    return firstObject(
+        [](const GameObject& o, std::string_view n) { return !o.destroyPending_ && o.name == n; },
+        name);
 }
 
 std::vector<GameObject*> World::findWithTag(std::string_view tag) const {

@@ -212,6 +212,9 @@ class World final : public GameWorld {
     void runSceneLoad();
     void advanceAsyncLoad();
     void tracePosition(const char* type, const GameObject& o);
+    // The first live object in update order that `match` takes.
+    GameObject* firstObject(bool (*match)(const GameObject&, std::string_view),
+                            std::string_view name) const;
 
     Resources resources_;
     Random random_;
@@ -279,6 +282,13 @@ class World final : public GameWorld {
     ScreenInfo screen_;
     std::string screenshotRequest_;
 };
+
+// Every handle's look-up: kept here, where it can be inlined.
+inline GameObject* World::resolve(const Handle& h) const {
+    if (h.slot() >= slots_.size()) return nullptr;
+    const Slot& s = slots_[h.slot()];
+    return s.generation == h.generation() ? s.object.get() : nullptr;
+}
 
 template <typename F> void World::forEachObject(F&& f) const {
     for (const auto* list : {&early_, &normal_})

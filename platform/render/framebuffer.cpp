@@ -167,6 +167,7 @@ const Damage& Compositor::compose(const Frame& frame) {
 const Damage& Compositor::compose(const Frame& frame, const PixelTarget& target) {
     damage_.clear();
     overlayDamage_.clear();
+    bool layerClear = false; // the overlay's layer was just made, clear all over
     target_ = target;
     const Damage& worldDamage = world_.draw(frame.world);
     const int w = std::max(std::min(frame.width, target.width), 0);
@@ -182,6 +183,7 @@ const Damage& Compositor::compose(const Frame& frame, const PixelTarget& target)
         // The overlay starts clear and is drawn where its commands are, which on the play
         // scene is a small part of the window.
         overlayLayer_.pixels.assign(static_cast<size_t>(w) * h, 0);
+        layerClear = true;
         runs_.resize(static_cast<size_t>(h));
         for (std::vector<Run>& row : runs_) row.clear();
         damage_.addAll(w, h);
@@ -203,7 +205,7 @@ const Damage& Compositor::compose(const Frame& frame, const PixelTarget& target)
         }
         for (const RectI& r : overlayDamage_.rects()) damage_.add(r);
     }
-    for (const RectI& r : overlayDamage_.rects()) drawOverlay(r, frame.overlay);
+    for (const RectI& r : overlayDamage_.rects()) drawOverlay(r, frame.overlay, layerClear);
     const RectI shown = intersect(toWindow({0, 0, frame.world.width, frame.world.height},
                                            frame.world.width, frame.world.height, frame.worldDest),
                                   whole);
@@ -223,26 +225,33 @@ const Damage& Compositor::compose(const Frame& frame, const PixelTarget& target)
 // The overlay is kept as a picture of its own over a clear ground, so that a world moving under
 // a still HUD costs one blend a pixel where the HUD is, and nothing where it is not. Drawn over
 // clear pixels, the commands leave colours already multiplied by their alpha.
-void Compositor::drawOverlay(const RectI& rect, const DrawList& overlay) {
-    fillRect(overlayLayer_, rect, {0, 0, 0, 0});
+void Compositor::drawOverlay(const RectI& rect, const DrawList& overlay, bool clear) {
+    if (!clear) fillRect(overlayLayer_, rect, {0, 0, 0, 0});
     drawCommands(overlay.commands, overlayLayer_, rect);
-    // Only the part of each row inside `rect` changed: the runs outside it stand.
+    // Only the part of each row inside `rect` changed: the runs outside it stand. A row the
+    // same as the one above it there (art drawn larger than it is) has the same runs there.
     const int x0 = rect.x, x1 = rect.x + rect.w;
+    const uint32_t* above = nullptr;
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         std::vector<Run>& runs = runs_[static_cast<size_t>(y)];
         rowRuns_.clear();
         for (const Run& r : runs)
             if (r.begin < x0) rowRuns_.push_back({r.begin, std::min(r.end, x0)});
         const uint32_t* row = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
-        for (int x = x0; x < x1;) {
-            if ((row[x] & 0xff) == 0) {
-                ++x;
-                continue;
+        if (!above || std::memcmp(row + x0, above + x0, static_cast<size_t>(x1 - x0) * 4) != 0) {
+            insideRuns_.clear();
+            for (int x = x0; x < x1;) {
+                if ((row[x] & 0xff) == 0) {
+                    ++x;
+                    continue;
+                }
+                const int begin = x;
+                while (x < x1 && (row[x] & 0xff) != 0) ++x;
+                insideRuns_.push_back({begin, x});
             }
-            const int begin = x;
-            while (x < x1 && (row[x] & 0xff) != 0) ++x;
-            rowRuns_.push_back({begin, x});
         }
+        above = row;
+        rowRuns_.insert(rowRuns_.end(), insideRuns_.begin(), insideRuns_.end());
         for (const Run& r : runs)
             if (r.end > x1) rowRuns_.push_back({std::max(r.begin, x1), r.end});
         runs.assign(rowRuns_.begin(), rowRuns_.end());
@@ -269,8 +278,7 @@ uint32_t overBlend(uint32_t p, uint32_t d) {
 
 } // namespace
 
-void Compositor::blendOverlay(const RectI& rect) {
-    const PixelTarget::Order order = target_.order;
+template <PixelTarget::Order order> void Compositor::blendOverlayIn(const RectI& rect) {
     for (int y = rect.y; y < rect.y + rect.h; ++y) {
         const uint32_t* layer = &overlayLayer_.pixels[static_cast<size_t>(y) * overlayLayer_.width];
         uint32_t* out = row(y);
@@ -282,6 +290,14 @@ void Compositor::blendOverlay(const RectI& rect) {
                                   order);
             }
         }
+    }
+}
+
+void Compositor::blendOverlay(const RectI& rect) {
+    if (target_.order == PixelTarget::Order::Rgba) {
+        blendOverlayIn<PixelTarget::Order::Rgba>(rect);
+    } else {
+        blendOverlayIn<PixelTarget::Order::Xrgb>(rect);
     }
 }
 

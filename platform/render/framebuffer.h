@@ -68,8 +68,10 @@ class Compositor {
 
   private:
     void fillBars(const RectI& rect, const RectI& shown, Color colour);
-    void drawOverlay(const RectI& rect, const DrawList& overlay);
+    // `clear`: the layer is known to be clear in `rect` already.
+    void drawOverlay(const RectI& rect, const DrawList& overlay, bool clear);
     void blendOverlay(const RectI& rect);
+    template <PixelTarget::Order order> void blendOverlayIn(const RectI& rect);
     void scaleWorld(const RectI& rect, const Frame& frame);
     uint32_t* row(int y) const { return target_.pixels + static_cast<size_t>(y) * target_.pitch; }
 
@@ -85,7 +87,7 @@ class Compositor {
         int begin, end;
     };
     std::vector<std::vector<Run>> runs_; // per row, where the overlay layer is not clear
-    std::vector<Run> rowRuns_;
+    std::vector<Run> rowRuns_, insideRuns_;
     Damage damage_, overlayDamage_;
     std::vector<int> columns_;
 };

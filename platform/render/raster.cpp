@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace eng {
 namespace {
@@ -41,6 +42,11 @@ void blend(uint32_t& dst, Rgba s) {
     if (s.a == 0) return;
     if (s.a == 255) {
         dst = pack(s);
+        return;
+    }
+    if (dst == 0) {
+        // Over clear (an overlay's own layer): only the source's colours times its alpha.
+        dst = pack({div255(s.r * s.a), div255(s.g * s.a), div255(s.b * s.a), s.a});
         return;
     }
     const Rgba d = unpack(dst);
@@ -183,23 +189,40 @@ void drawQuarterTurned(Image& target, const RectI& clip, const DrawCommand& cmd,
 
     const bool plain = tint.r == 255 && tint.g == 255 && tint.b == 255 && tint.a == 255;
     const int* cols = columns.data() - xs.begin;
+    // The last row drawn whose texels were all opaque, and its term: such a row hides what was
+    // under it, so a following row that shows the same texels (art drawn larger than it is) is
+    // a copy of it.
+    int opaqueTerm = -1;
+    const uint32_t* opaqueRow = nullptr;
     for (int y = ys.begin; y < ys.end; ++y) {
         const int rowTerm = rows[y - ys.begin];
         if (rowTerm < 0) continue;
         const uint32_t* texels = img.pixels.data() + rowTerm;
         uint32_t* row = &target.pixels[static_cast<size_t>(y) * target.width];
         if (plain) {
+            if (rowTerm == opaqueTerm) {
+                std::memcpy(row + xs.begin, opaqueRow + xs.begin,
+                            static_cast<size_t>(xs.end - xs.begin) * 4);
+                continue;
+            }
+            bool opaque = true;
             for (int x = xs.begin; x < xs.end; ++x) {
-                if (cols[x] < 0) continue;
+                if (cols[x] < 0) {
+                    opaque = false;
+                    continue;
+                }
                 // Pixel art is mostly fully opaque or fully clear texels.
                 const uint32_t texel = texels[cols[x]];
                 const uint32_t alpha = texel & 0xff;
                 if (alpha == 255) {
                     row[x] = texel;
-                } else if (alpha != 0) {
-                    blend(row[x], unpack(texel));
+                } else {
+                    opaque = false;
+                    if (alpha != 0) blend(row[x], unpack(texel));
                 }
             }
+            opaqueTerm = opaque ? rowTerm : -1;
+            opaqueRow = row;
         } else {
             for (int x = xs.begin; x < xs.end; ++x) {
                 if (cols[x] < 0) continue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <stdexcept>
 
 #include "platform/base/resources.h"
@@ -229,6 +230,24 @@ void AnimatorDefinition::fields(FieldVisitor& f) {
     if (!defaultName.empty()) defaultClip = clipIndex(f, "default", defaultName);
 }
 
+namespace {
+
+// The frame shown `frames` frames' time into a clip of `n`: counted in doubles and brought into
+// the list before it becomes an index (in whole numbers while they are exact, as they nearly
+// always are: the same index either way).
+size_t frameIndex(double frames, size_t n, bool loop) {
+    if (!(frames >= 1)) return 0;                 // before the second frame, or no number at all
+    constexpr double kExact = 9007199254740992.0; // 2^53
+    if (frames < kExact) {
+        const auto at = static_cast<uint64_t>(frames);
+        return static_cast<size_t>(loop ? at % n : std::min<uint64_t>(at, n - 1));
+    }
+    const double at = std::floor(frames), count = static_cast<double>(n);
+    return static_cast<size_t>(loop ? std::fmod(at, count) : std::min(at, count - 1));
+}
+
+} // namespace
+
 void Animator::setBool(std::string_view param, bool value) {
     for (auto& [name, on] : params_)
         if (name == param) {
@@ -278,11 +297,9 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
     }
     const AnimationClip& c = definition->clips[static_cast<size_t>(currentClip)];
     if (c.frames.empty()) return;
-    // Counted in doubles and brought into the list before it becomes an index.
-    const double n = static_cast<double>(c.frames.size());
-    const double at = std::max(0.0, std::floor(static_cast<double>(clipTime) * c.fps));
-    const double index = c.loop ? std::fmod(at, n) : std::min(at, n - 1);
-    const SpriteRef& f = c.frames[static_cast<size_t>(index)];
+    const size_t n = c.frames.size();
+    const size_t index = frameIndex(static_cast<double>(clipTime) * c.fps, n, c.loop);
+    const SpriteRef& f = c.frames[index];
     still_ = n == 1 || (!c.loop && index == n - 1);
     shown_ = f.value;
     if (renderer.sprite.value == f.value) return;

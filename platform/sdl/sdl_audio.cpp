@@ -83,8 +83,10 @@ void SdlAudioDevice::stop(int source) {
     withMixer([&](Mixer& m) { m.stop(source); });
 }
 
-bool SdlAudioDevice::isPlaying(int source, double now) const {
-    return books_.isPlaying(source, now);
+// The card plays on real time, whatever clock the caller's game keeps: so do the books, and a
+// one-shot counts as playing as long as it is heard.
+bool SdlAudioDevice::isPlaying(int source, double) const {
+    return books_.isPlaying(source, clock_());
 }
 
 void SdlAudioDevice::setGlobalVolume(float volume) {

@@ -9,9 +9,9 @@
 
 namespace eng {
 
-// What the game asks of a source is answered from the books on the caller's clock, as on every
-// device; what the player hears is the mixer's. Until open() the voices are kept but nothing is
-// heard, so the window can show its first frame before the sound card is woken.
+// What the game asks of a source is answered from the books, kept on `clock` (the real time the
+// card plays on); what the player hears is the mixer's. Until open() the voices are kept but
+// nothing is heard, so the window can show its first frame before the sound card is woken.
 class SdlAudioDevice final : public AudioDevice {
   public:
     explicit SdlAudioDevice(std::function<double()> clock);

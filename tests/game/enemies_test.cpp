@@ -187,6 +187,48 @@ TEST(EnemyWalk, BoxedInWithNoHeadingItStaysAndDecidesAgainEachFrameUntilACellFre
     }
 }
 
+// Standing still, it sees at once whatever frees a way, not only a wall that goes.
+TEST(EnemyWalk, BoxedInItTakesTheWayTheMomentWhatShutItChanges) {
+    struct Case {
+        const char* what;
+        std::function<void(GameObject& shut, Enemy& e)> change;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"switched off", [](GameObject& w, Enemy&) { w.colliders[0].enabled = false; }, true},
+        {"deactivated", [](GameObject& w, Enemy&) { w.setActive(false); }, true},
+        {"moved away",
+         [](GameObject& w, Enemy&) {
+             w.setPosition({1, 5, 0});
+         },
+         true},
+        {"its shape moved off",
+         [](GameObject& w, Enemy&) {
+             w.colliders[0].offset = {0, 3};
+         },
+         true},
+        {"tagged otherwise", [](GameObject& w, Enemy&) { w.tag = "Untagged"; }, true},
+        {"become a wall", [](GameObject& w, Enemy&) { w.tag = "Wall"; }, false},
+        {"to a walker that now passes bricks",
+         [](GameObject&, Enemy& e) { e.canGoThroughWall = true; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Arena a;
+        a.wallIn({0, 0}, {"right"});
+        GameObject& right = a.brick({1, 0});
+        Enemy& e = a.enemy({0, 0});
+        a.settle();
+        a.start();
+        a.frames(10);
+        ASSERT_EQ(e.laststep, Step{""});
+        c.change(right, e);
+        a.frames(1);
+        EXPECT_EQ(e.nextPos, (Vec3{c.opens ? 1.0f : 0.0f, 0, -2}));
+        EXPECT_EQ(e.laststep, Step{c.opens ? "right" : ""});
+    }
+}
+
 TEST(EnemyWalk, ABrickIsFreeOnlyToAnEnemyThatPassesThroughBricks) {
     for (bool through : {true, false}) {
         SCOPED_TRACE(through ? "through bricks" : "stopped by bricks");

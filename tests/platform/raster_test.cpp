@@ -76,6 +76,21 @@ TEST(Raster, TextureIsScaledNearestNeighbourAndClippedToTheWindow) {
     EXPECT_EQ(letters(rasterize(list)), ".RRGG|.RRGG|.BBWW|GBBWW");
 }
 
+// Each art row covers two window rows here: an opaque one hides what it is drawn over, a row
+// with clear texels shows it, row by row.
+TEST(Raster, ArtDrawnLargerShowsWhatIsBeneathItsClearTexelsInEveryRow) {
+    const Image tex{2, 2, {kRed, kGreen, kBlue, 0x00000000}};
+    DrawList list = canvas(4, 4);
+    DrawCommand fill;
+    fill.dest = {0, 1, 4, 1};
+    fill.tint = {1, 1, 1, 1};
+    list.commands.push_back(fill);
+    fill.dest = {0, 3, 4, 1};
+    list.commands.push_back(fill);
+    list.commands.push_back(sprite(tex, {0, 0, 4, 4}));
+    EXPECT_EQ(letters(rasterize(list)), "RRGG|RRGG|BB..|BBWW");
+}
+
 TEST(Raster, LaterCommandsDrawOverEarlierOnes) {
     const Image tex = corners();
     DrawList list = canvas(2, 2);

@@ -109,4 +109,19 @@ TEST_F(SdlAudio, AMutedOrStoppedTuneIsSilentOnTheCardFromThenOn) {
     EXPECT_TRUE(silent(stopped + kMargin, stopped + 2 * kMargin)) << "stopped";
 }
 
+// The game asks on its own clock, which runs behind the wall clock after a slow start or a
+// stall; a sound counts as playing while the card plays it.
+TEST(SdlAudioBooks, ASoundPlaysForItsLengthOnTheDevicesClock) {
+    double wall = 10;
+    eng::SdlAudioDevice device([&] { return wall; });
+    auto blip = std::make_shared<eng::AudioClip>();
+    blip->samples.assign(eng::kSampleRate / 2, 100); // half a second
+    const int source = device.addSource(blip);
+    device.play(source);
+    wall = 10.4;
+    EXPECT_TRUE(device.isPlaying(source, 0.4));
+    wall = 10.6;
+    EXPECT_FALSE(device.isPlaying(source, 0.4)) << "the card is done with it";
+}
+
 } // namespace
