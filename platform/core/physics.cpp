@@ -16,7 +16,10 @@ namespace {
 // Grid cells are centred on whole coordinates, where the arena's cells are, so a shape that fits
 // in its cell falls in one grid cell.
 int cellIndex(float v) {
-    return static_cast<int>(std::floor(v + 0.5f));
+    // floor(v + 0.5) without the library call: the cast cuts towards zero, one too high below 0.
+    const float t = v + 0.5f;
+    const int cut = static_cast<int>(t);
+    return cut - (t < static_cast<float>(cut) ? 1 : 0);
 }
 
 ShapeAt shapeOf(const GameObject& o, const Collider& col) {
