@@ -22,10 +22,10 @@
 #include "platform/core/audio.h"
 #include "platform/core/backend.h"
 #include "platform/core/input.h"
-#include "platform/core/renderer.h"
 #include "platform/core/world.h"
 #include "platform/local_ads/local_ads.h"
 #include "platform/store/prefs.h"
+#include "platform/view/renderer.h"
 
 namespace app {
 

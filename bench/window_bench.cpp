@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "game/record/settings.h"
-#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/sdl/sdl_backend.h"
+#include "platform/view/renderer.h"
 #include "support/game_world.h"
 
 namespace {

@@ -26,16 +26,17 @@ function(blastgrid_module name)
   target_link_libraries(platform_${name} PUBLIC ${M_PUBLIC} PRIVATE ${M_PRIVATE} ${M_LIBS})
 endfunction()
 
-# From the ground up; each module names only modules above it in this list, so an include that
-# runs up the list does not compile.
+# From the ground up: each module names only modules listed before it, so an include that runs up
+# the list does not compile.
 #
 # The base is what every module uses: math, handles, the field visitor, numbers, random, trace,
 # resources, the screen. The store, the advertising client's interface and the three systems that
 # know no objects stand on it: sound making (synthesis, devices, the worker), pictures (sprites,
 # UI controls' data, draw lists, the rasterizer, PNG) and input events. The world (core) owns the
 # objects and everything that acts on them: behaviours, routines, templates, scenes, physics,
-# audio sources, the routing of input to controls and the picture's walk over the scene. The
-# backends and the game's own adverts are built on the world.
+# audio sources and the routing of input to controls. On the world stand the view (the UI laid
+# out in the window and the world turned into a picture, which the app asks for; the world never
+# does), the backends and the game's own adverts.
 blastgrid_module(base)
 target_link_libraries(platform_base PUBLIC blastgrid_json)
 blastgrid_module(store)
@@ -44,13 +45,14 @@ blastgrid_module(audio PUBLIC base)
 blastgrid_module(render PUBLIC base LIBS ${BLASTGRID_ZLIB})
 blastgrid_module(input PUBLIC base)
 blastgrid_module(core PUBLIC base audio render input PRIVATE store ads)
+blastgrid_module(view PUBLIC core render)
 blastgrid_module(headless PUBLIC core audio PRIVATE render)
 blastgrid_module(local_ads PUBLIC core ads PRIVATE render)
 
 # What game code may use: the engine without a platform backend.
 add_library(platform INTERFACE)
 target_link_libraries(platform INTERFACE platform_base platform_store platform_ads platform_audio
-                      platform_render platform_input platform_core platform_headless
+                      platform_render platform_input platform_core platform_view platform_headless
                       platform_local_ads)
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/game/*.cpp)

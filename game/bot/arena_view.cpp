@@ -6,8 +6,10 @@
 #include "game/bombs/bombs.h"
 #include "game/enemies/enemies.h"
 #include "game/enemies/fat_frog_green.h"
+#include "game/enemies/ghost_white.h"
 #include "game/enemies/jaw_green.h"
 #include "game/enemies/mask_green.h"
+#include "game/enemies/mountain_blue.h"
 #include "game/grid/directions.h"
 #include "game/player/player.h"
 #include "game/powerups/powerups_manager.h"
@@ -24,6 +26,16 @@ constexpr double kFlameLife = 0.45;
 constexpr double kPhysicsStepsPerSecond = 50; // enemies hand a move to their body each step
 // A frog this close to swelling is taken to swell where it is heading.
 constexpr double kFrogWarning = 1.5;
+// A ghost blinks out where it is, then blinks for two seconds on the cell it lands on, beside
+// the player, before it can touch anyone; it walks half a second after that.
+constexpr double kGhostBlinksIn = 2.0;
+
+// An enemy that blinks or swells cannot touch anyone meanwhile: its body is off.
+bool blinking(const eng::GameObject& o) {
+    for (const eng::Collider& c : o.colliders)
+        if (c.shape == eng::Collider::Shape::Circle && !c.enabled) return true;
+    return false;
+}
 
 bool invincible(const eng::GameObject& player) {
     for (const eng::Collider& c : player.colliders)
@@ -47,6 +59,19 @@ ArenaReader::Sighting& ArenaReader::sighting(const eng::GameObject& o, double no
         if (s.object == o.handle()) return s;
     seen_.push_back({o.handle(), now, flag});
     return seen_.back();
+}
+
+void ArenaReader::watch(eng::GameWorld& world) {
+    const PowerUpsManager* powers = PowerUpsManager::control;
+    if (!powers) return;
+    const double now = world.time();
+    world.forEachObject([&](eng::GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        if (o.tag == "Bomb")
+            sighting(o, now, powers->hasBombDetonator);
+        else if (o.tag == "Explosion")
+            sighting(o, now, false);
+    });
 }
 
 bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
@@ -105,12 +130,35 @@ bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
             const EnemyWalk* walk = o.get<EnemyWalk>();
             if (!walk || walk->isFaint) return;
             const Spot next = spotOf(walk->nextPos.xy());
-            out.enemies.push_back(
-                {at, next, static_cast<float>(quickestSpeed(o, *walk) * kPhysicsStepsPerSecond),
-                 walk->canGoThroughWall});
+            EnemyInfo e{at, next,
+                        static_cast<float>(quickestSpeed(o, *walk) * kPhysicsStepsPerSecond),
+                        walk->canGoThroughWall};
+            // Its way, from where it is to where it walks.
+            const eng::Vec2 way = walk->nextPos.xy() - o.position().xy();
+            const float left = way.length();
+            if (left > 1e-4f) {
+                e.heading =
+                    std::fabs(way.x) > std::fabs(way.y) ? (way.x > 0 ? 0 : 1) : (way.y > 0 ? 2 : 3);
+                e.untilNext = left / e.cellsPerSecond;
+            }
+            e.turnsBack = walk->canGoBack && walk->chanceToGoBack > 0;
+            e.turnChance = walk->chanceToTurn;
+            e.backChance = e.turnsBack ? walk->chanceToGoBack : 0;
+            if (o.get<EnemyGhostWhite>() && blinking(o)) {
+                Sighting& seen = sighting(o, now, false);
+                if (seen.since == now) seen.where = o.position().xy();
+                if (seen.landed < 0 && (o.position().xy() - seen.where).length() > 0.5f)
+                    seen.landed = now;
+                e.harmlessFor = (seen.landed < 0 ? now : seen.landed) + kGhostBlinksIn - now;
+            }
+            if (o.get<EnemyMountainBlue>()) e.restOnCrossings = EnemyMountainBlue::kRest;
+            out.enemies.push_back(e);
             if (const EnemyFatFrogGreen* frog = o.get<EnemyFatFrogGreen>()) {
                 if (frog->swelling()) {
                     const Sighting& seen = sighting(o, now, true);
+                    // Swollen, it bursts and cools; its body touches nobody till then.
+                    out.enemies.back().harmlessFor =
+                        seen.since + EnemyFatFrogGreen::kSwellToBlast - now;
                     out.bombs.push_back({next, seen.since + EnemyFatFrogGreen::kSwellToBlast,
                                          EnemyFatFrogGreen::kArmLength});
                 } else if (frog->secondsToSwell() < kFrogWarning) {
@@ -131,6 +179,7 @@ bool ArenaReader::read(eng::GameWorld& world, ArenaView& out) {
                                    const eng::GameObject* o = x.object.get();
                                    const EnemyFatFrogGreen* frog =
                                        o ? o->get<EnemyFatFrogGreen>() : nullptr;
+                                   if (o && o->get<EnemyGhostWhite>()) return !blinking(*o);
                                    return frog && !frog->swelling();
                                }),
                 seen_.end());

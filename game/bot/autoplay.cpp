@@ -86,6 +86,7 @@ void Autoplay::fixedUpdate() {
     if (detonatorDown_) hold(kDetonatorKey, false);
     bombDown_ = detonatorDown_ = false;
 
+    reader_.watch(world());
     // Between two cell centres nothing the buttons say changes the way.
     const eng::GameObject* player = world().find("Player");
     if (!player || !onCentre(player->position().xy())) return;

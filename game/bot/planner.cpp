@@ -38,6 +38,9 @@ constexpr double kUneasy = 1.2;
 constexpr double kBombLead = 0.4;
 
 constexpr double kNone = -std::numeric_limits<double>::infinity();
+// An enemy in a cross is worth this many bricks; where enemies are guessed this far ahead.
+constexpr double kEnemyWorth = 3, kForecast = 8;
+constexpr double kFaintest = 0.01;
 
 bool contains(const std::vector<Spot>& cells, Spot s) {
     return std::find(cells.begin(), cells.end(), s) != cells.end();
@@ -98,6 +101,12 @@ void DangerMap::build(const ArenaView& view) {
     const size_t n = view.bombs.size();
     times_.resize(n);
     for (size_t i = 0; i < n; ++i) times_[i] = view.bombs[i].explodeAt;
+    // A bomb that a flame burns on now goes off a moment after the flame came.
+    for (const FlameInfo& f : view.flames)
+        for (size_t j = 0; j < n; ++j)
+            if (view.bombs[j].at == f.at)
+                times_[j] =
+                    std::min(times_[j], std::max(view.now, f.until - kFlameLife + kChainDelay));
     std::vector<bool> done(n, false);
     // Blasts in the order they go off, each one bringing forward the bombs in its cross.
     for (size_t round = 0; round < n; ++round) {
@@ -143,36 +152,63 @@ double DangerMap::lastFlame(Spot s) const {
 
 void ThreatMap::build(const ArenaView& view) {
     columns_ = view.columns;
-    const size_t cells = static_cast<size_t>(view.columns * view.lines);
-    soonest_.assign(cells, std::numeric_limits<double>::infinity());
-    nearest_.assign(cells, kEnemySearch + 1);
-    dist_.resize(cells);
+    const int cells = view.columns * view.lines;
+    soonest_.assign(static_cast<size_t>(cells), std::numeric_limits<double>::infinity());
+    nearest_.assign(static_cast<size_t>(cells), kEnemySearch + 1);
+    // A state is a cell and the way the enemy walked into it (4: any way, it stood there).
+    dist_.resize(static_cast<size_t>(cells * 5));
     for (const EnemyInfo& e : view.enemies) {
         std::fill(dist_.begin(), dist_.end(), -1);
         queue_.clear();
-        for (Spot s : {e.at, e.next})
-            if (view.inside(s) && dist_[static_cast<size_t>(view.index(s))] < 0) {
-                dist_[static_cast<size_t>(view.index(s))] = 0;
-                queue_.push_back(view.index(s));
-            }
         const double speed = std::max(0.1f, e.cellsPerSecond);
+        auto open = [&](Spot n) {
+            const Tile t = view.tile(n);
+            return !(t == Tile::Wall || (t == Tile::Brick && !e.throughBricks) || view.bombAt(n));
+        };
+        auto reach = [&](Spot s, double steps) {
+            if (!view.inside(s)) return;
+            const size_t i = static_cast<size_t>(view.index(s));
+            // Every other cell of a way is a crossing; the one it may stand on now aside, it
+            // rests on at least every second one it passes.
+            const double rests = e.restOnCrossings * std::floor(std::max(0.0, steps - 1) / 2);
+            const double wait = std::max(0.0, e.harmlessFor);
+            soonest_[i] = std::min(soonest_[i], (steps - kEnemyReach) / speed + rests + wait);
+            // One that cannot touch anyone now does not stand in the way.
+            if (wait <= 0) nearest_[i] = std::min(nearest_[i], static_cast<int>(std::ceil(steps)));
+        };
+        auto push = [&](Spot s, int way, int steps) {
+            if (!view.inside(s)) return;
+            int& d = dist_[static_cast<size_t>(view.index(s) * 5 + way)];
+            if (d >= 0) return;
+            d = steps;
+            queue_.push_back(view.index(s) * 5 + way);
+        };
+        // Steps are counted from the centre of the cell it walks to: it is part of the way there.
+        const double toNext = std::clamp(e.untilNext * speed, 0.0, 1.0);
+        reach(e.at, 0);
+        const bool walking = e.heading >= 0 && !(e.next == e.at && toNext <= 0);
+        if (walking) {
+            reach(e.next, toNext);
+            push(e.next, e.heading, 0);
+        } else {
+            push(e.at, 4, 0);
+        }
+        const double offset = walking ? toNext : 0;
         for (size_t q = 0; q < queue_.size(); ++q) {
-            const int i = queue_[q];
-            const Spot s{i % view.columns, i / view.columns};
-            const int d = dist_[static_cast<size_t>(i)];
-            double& best = soonest_[static_cast<size_t>(i)];
-            best = std::min(best, (d - kEnemyReach) / speed);
-            nearest_[static_cast<size_t>(i)] = std::min(nearest_[static_cast<size_t>(i)], d);
+            const int state = queue_[q];
+            const int way = state % 5;
+            const Spot s{(state / 5) % view.columns, (state / 5) / view.columns};
+            const int d = dist_[static_cast<size_t>(state)];
             if (d >= kEnemySearch) continue;
+            // Back the way it came only if its kind does so, or the way on is shut.
+            const bool mayTurnBack = way == 4 || e.turnsBack || !open(stepped(s, way));
             for (int dir = 0; dir < 4; ++dir) {
+                if (way != 4 && dir == (way ^ 1) && !mayTurnBack) continue;
                 const Spot n = stepped(s, dir);
-                const Tile t = view.tile(n);
-                if (t == Tile::Wall || (t == Tile::Brick && !e.throughBricks) || view.bombAt(n))
-                    continue;
-                int& nd = dist_[static_cast<size_t>(view.index(n))];
-                if (nd >= 0) continue;
-                nd = d + 1;
-                queue_.push_back(view.index(n));
+                if (!open(n)) continue;
+                const int before = dist_[static_cast<size_t>(view.index(n) * 5 + dir)];
+                push(n, dir, d + 1);
+                if (before < 0) reach(n, offset + d + 1);
             }
         }
     }
@@ -183,6 +219,128 @@ bool ThreatMap::threatened(Spot s, double after) const {
     const size_t i = static_cast<size_t>(s.l * columns_ + s.c);
     if (i >= soonest_.size()) return false;
     return soonest_[i] <= std::min(after, kEnemyHorizon);
+}
+
+// ---------------------------------------------------------------- where enemies will be
+
+void EnemyForecast::build(const ArenaView& view, double horizon) {
+    const int cells = view.columns * view.lines;
+    enemies_.resize(view.enemies.size());
+    scratch_.assign(static_cast<size_t>(cells * 5), 0);
+    for (size_t k = 0; k < view.enemies.size(); ++k) {
+        const EnemyInfo& e = view.enemies[k];
+        Course& c = enemies_[k];
+        // A resting kind stands on every second cell, on the average.
+        c.perStep = 1.0 / std::max(0.1f, e.cellsPerSecond) + e.restOnCrossings / 2;
+        const bool walking = e.heading >= 0 && view.inside(e.next);
+        c.start = view.now + (walking ? std::clamp(e.untilNext, 0.0, c.perStep) : 0);
+        c.steps.clear();
+        c.steps.push_back(
+            {{view.index(walking ? e.next : e.at) * 5 + (walking ? e.heading : 4), 1.0}});
+        auto open = [&](Spot n) {
+            const Tile t = view.tile(n);
+            return !(t == Tile::Wall || (t == Tile::Brick && !e.throughBricks) || view.bombAt(n));
+        };
+        const int count = static_cast<int>((horizon - (c.start - view.now)) / c.perStep) + 2;
+        for (int n = 1; n < count; ++n) {
+            touched_.clear();
+            for (const Weight& w : c.steps.back()) {
+                const int way = w.state % 5;
+                const Spot s{(w.state / 5) % view.columns, (w.state / 5) / view.columns};
+                // The ways it may take and how likely it admits each: straight on always, a
+                // turn by its kind's chance, back only if its kind does so.
+                int ways[4];
+                double admit[4];
+                int m = 0;
+                for (int dir = 0; dir < 4; ++dir) {
+                    if (!open(stepped(s, dir))) continue;
+                    double a = 1;
+                    if (way != 4 && dir == (way ^ 1))
+                        a = e.backChance;
+                    else if (way != 4 && dir != way)
+                        a = e.turnChance;
+                    if (a <= 0) continue;
+                    ways[m] = dir;
+                    admit[m++] = a;
+                }
+                // Each set of admitted ways is equally likely to give any one of its members;
+                // with none admitted it goes back the way it came.
+                double chance[4] = {0, 0, 0, 0};
+                double none = 0;
+                for (int set = 0; set < (1 << m); ++set) {
+                    double p = 1;
+                    int members = 0;
+                    for (int i = 0; i < m; ++i) {
+                        const bool in = set & (1 << i);
+                        p *= in ? admit[i] : 1 - admit[i];
+                        members += in;
+                    }
+                    if (members == 0) {
+                        none += p;
+                        continue;
+                    }
+                    for (int i = 0; i < m; ++i)
+                        if (set & (1 << i)) chance[i] += p / members;
+                }
+                auto add = [&](Spot to, int dir, double p) {
+                    if (p <= 0 || !view.inside(to)) return;
+                    const int st = view.index(to) * 5 + dir;
+                    if (scratch_[static_cast<size_t>(st)] == 0) touched_.push_back(st);
+                    scratch_[static_cast<size_t>(st)] += w.p * p;
+                };
+                for (int i = 0; i < m; ++i) add(stepped(s, ways[i]), ways[i], chance[i]);
+                if (none > 0) {
+                    if (way == 4)
+                        add(s, 4, none); // it stays where it is
+                    else if (open(stepped(s, way ^ 1)))
+                        add(stepped(s, way ^ 1), way ^ 1, none);
+                    else
+                        add(s, 4, none);
+                }
+            }
+            // The faint chances are let go: a guess this unsure is no reason for a bomb.
+            std::vector<Weight> next;
+            next.reserve(touched_.size());
+            for (int st : touched_) {
+                const double p = scratch_[static_cast<size_t>(st)];
+                if (p >= kFaintest) next.push_back({st, p});
+                scratch_[static_cast<size_t>(st)] = 0;
+            }
+            c.steps.push_back(std::move(next));
+        }
+        // By cell, for the questions asked of it.
+        c.cells.clear();
+        for (const std::vector<Weight>& step : c.steps) {
+            std::vector<Weight> byCell;
+            for (const Weight& w : step) {
+                const int cell = w.state / 5;
+                auto same = std::find_if(byCell.begin(), byCell.end(),
+                                         [&](const Weight& b) { return b.state == cell; });
+                if (same == byCell.end())
+                    byCell.push_back({cell, w.p});
+                else
+                    same->p += w.p;
+            }
+            c.cells.push_back(std::move(byCell));
+        }
+    }
+}
+
+double EnemyForecast::chanceIn(size_t enemy, const std::vector<uint8_t>& marked, double from,
+                               double to) const {
+    const Course& c = enemies_[enemy];
+    double best = 0;
+    for (size_t n = 0; n < c.steps.size(); ++n) {
+        // On a step's cell from half a cell before its centre to half a cell after.
+        const double centre = c.start + static_cast<double>(n) * c.perStep;
+        if (centre + c.perStep / 2 < from) continue;
+        if (centre - c.perStep / 2 > to) break;
+        double p = 0;
+        for (const Weight& w : c.cells[n])
+            if (marked[static_cast<size_t>(w.state)]) p += w.p;
+        best = std::max(best, p);
+    }
+    return best;
 }
 
 // ---------------------------------------------------------------- the decision
@@ -287,7 +445,7 @@ bool Planner::bombLeavesWayOut(const ArenaView& view, const ThreatMap& threat, i
     return true;
 }
 
-double Planner::bombValue(const ArenaView& view, Spot at) {
+double Planner::bombValue(const ArenaView& view, Spot at, double blastAt) {
     crossOf(view, at, view.arm, cross_);
     double value = 0;
     for (const Spot& s : cross_) {
@@ -296,18 +454,18 @@ double Planner::bombValue(const ArenaView& view, Spot at) {
         // A brick that a lying bomb will burn anyway is no reason for another bomb.
         if (view.tile(s) == Tile::Brick && danger_.lastFlame(s) == kNone) value += 1;
     }
-    for (const EnemyInfo& e : view.enemies)
-        if (contains(cross_, e.at) || contains(cross_, e.next)) value += 3;
-    // Enemies a step or two off the cross may walk in before it goes off; the hunters do.
-    int nearest = kEnemySearch + 1;
-    for (const Spot& s : cross_) nearest = std::min(nearest, threat_.nearest(s));
-    if (nearest == 1) value += 2;
-    if (nearest == 2) value += 1;
+    // The enemies likely to be in the cross while it burns: those in it now may walk out, and
+    // those heading for it walk in.
+    marked_.assign(static_cast<size_t>(view.columns * view.lines), 0);
+    for (const Spot& s : cross_) marked_[static_cast<size_t>(view.index(s))] = 1;
+    for (size_t e = 0; e < forecast_.size(); ++e)
+        value +=
+            kEnemyWorth * forecast_.chanceIn(e, marked_, blastAt - kEarly, blastAt + kFlameLife);
     return value;
 }
 
 int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
-                         const char*& why) {
+                         const char*& why, bool safeEnds) {
     const int cells = view.columns * view.lines;
     const double step = view.secondsPerCell;
     dist_.assign(static_cast<size_t>(cells), -1);
@@ -332,12 +490,12 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
         if (doorOpen && s == *view.door && k > 0) {
             value = 1000;
             what = "door";
-        } else if (contains(view.powerUps, s) && k > 0) {
+        } else if (contains(view.powerUps, s) && k > 0 && (!safeEnds || danger.lastFlame(s) < t)) {
             value = 50;
             what = "power-up";
         } else if (k > 0 && danger.lastFlame(s) < t) {
             // Also while its bombs lie: it is there when the next one may be laid.
-            value = bombValue(view, s);
+            value = bombValue(view, s, t + view.fuse);
             what = "bomb spot";
         }
         // The cell it was heading for counts a little more, so that it does not dither.
@@ -370,6 +528,14 @@ int Planner::towardsBest(const ArenaView& view, const DangerMap& danger, const T
     return bestStep;
 }
 
+bool Planner::mayBomb(const ArenaView& view) {
+    // With the door open and no enemy left, nothing is worth a bomb on the way there.
+    const bool doorOpen = view.door && view.enemiesLeft <= 0 && !view.bonusStage;
+    return (view.bombsLeft > 0 || view.bonusStage) && !view.bombAt(view.me) &&
+           !(doorOpen && reachable(view, *view.door)) &&
+           bombValue(view, view.me, view.now + view.fuse) >= 1;
+}
+
 Decision Planner::decide(const ArenaView& seen) {
     // Bombs that wait for the detonator are taken as about to go off, so that the bot keeps
     // clear of them until it fires.
@@ -382,6 +548,7 @@ Decision Planner::decide(const ArenaView& seen) {
         }
     danger_.build(view);
     threat_.build(view);
+    forecast_.build(view, kForecast);
     const double step = view.secondsPerCell;
 
     if (!view.bonusStage) {
@@ -389,6 +556,17 @@ Decision Planner::decide(const ArenaView& seen) {
         // Better to move before an enemy can get here than when it does.
         const bool chased = !view.invincible && threat_.threatened(view.me, 2 * step);
         if (burning || chased) {
+            // On the way out of one cross, another bomb where it breaks something, if the way
+            // out still holds with both (and the chain they make).
+            if (int way = -1;
+                burning && !chased && mayBomb(view) && bombLeavesWayOut(view, threat_, way))
+                return {way, true, false, "bomb"};
+            // Or on to the next thing worth having by a way the flames leave clear, to a cell
+            // none of them will reach: as good a way out as any, and no time lost.
+            if (const char* why = ""; burning && !chased) {
+                const int dir = towardsBest(view, danger_, threat_, why, true);
+                if (dir >= 0) return {dir, false, false, why};
+            }
             if (const std::optional<int> way = escape(view, danger_, threat_))
                 return {*way, false, false, "escape"};
             // No clean way: one that only keeps off the enemies' own cells, or else the
@@ -428,10 +606,7 @@ Decision Planner::decide(const ArenaView& seen) {
         if (fire.lastFlame(now.me) == kNone || now.bonusStage) return {-1, false, true, "detonate"};
     }
 
-    // With the door open and no enemy left, nothing is worth a bomb on the way there.
-    const bool doorOpen = view.door && view.enemiesLeft <= 0 && !view.bonusStage;
-    if ((view.bombsLeft > 0 || view.bonusStage) && !view.bombAt(view.me) &&
-        !(doorOpen && reachable(view, *view.door)) && bombValue(view, view.me) >= 1) {
+    if (mayBomb(view)) {
         int way = -1;
         if (view.bonusStage) return {-1, true, false, "bomb"};
         if (bombLeavesWayOut(view, threat_, way)) return {way, true, false, "bomb"};

@@ -35,6 +35,21 @@ struct EnemyInfo {
     Spot at, next; // the cell it stands on (rounded) and the one it walks to
     float cellsPerSecond = 1;
     bool throughBricks = false;
+    // Which way it is walking (an index into the grid's directions, -1: standing), and how soon
+    // it is on the centre of `next`, where it chooses again.
+    int heading = -1;
+    double untilNext = 0;
+    // Whether its kind ever turns back of its own accord; the others turn back only where the
+    // way on is shut.
+    bool turnsBack = true;
+    // Its habits at a crossing, as a player learns them by watching the kind: how often it turns
+    // and how often it turns back (of its own accord), for guessing where it will be.
+    float turnChance = 0.5f, backChance = 0.1f;
+    // A kind that stands still on every crossing it comes to, for that long.
+    double restOnCrossings = 0;
+    // How long it cannot touch anyone (a ghost blinking, a frog swollen into a bomb); it stands
+    // where it is meanwhile.
+    double harmlessFor = 0;
 };
 
 // Everything the bot sees, at one moment (`now`, in game seconds).
@@ -113,7 +128,34 @@ class ThreatMap {
     int columns_ = 0;
     std::vector<double> soonest_;
     std::vector<int> nearest_;
-    std::vector<int> queue_, dist_;
+    std::vector<int> queue_, dist_; // a state is a cell and the way the enemy entered it
+};
+
+// Where each enemy is likely to be over the next few seconds, from its way and its kind's
+// habits: on each cell centre it goes on, turns or (if its kind does) turns back by the chances
+// a watching player learns, and turns back where the way on is shut.
+class EnemyForecast {
+  public:
+    void build(const ArenaView& view, double horizon);
+    // The chance that the enemy is on one of the marked cells (by index) at some time from
+    // `from` to `to`, as the largest chance of any of its steps in that time.
+    double chanceIn(size_t enemy, const std::vector<uint8_t>& marked, double from, double to) const;
+    size_t size() const { return enemies_.size(); }
+
+  private:
+    struct Weight {
+        int state; // cell * 5 + the way it walked in (4: none)
+        double p;
+    };
+    struct Course {
+        double start = 0;   // when it is on the centre of the first step's cell
+        double perStep = 1; // seconds a cell
+        std::vector<std::vector<Weight>> steps;
+        std::vector<std::vector<Weight>> cells; // the same by cell alone (`state` a cell index)
+    };
+    std::vector<Course> enemies_;
+    std::vector<double> scratch_;
+    std::vector<int> touched_;
 };
 
 // What the bot does on the cell centre it stands on.
@@ -148,9 +190,15 @@ class Planner {
     bool walkable(const ArenaView& view, Spot s) const;
     // Whether the player can walk to `goal` as the arena stands (flames and enemies aside).
     bool reachable(const ArenaView& view, Spot goal);
-    double bombValue(const ArenaView& view, Spot at);
+    // What a bomb on `at` that goes off at `blastAt` is worth: the bricks it breaks, the enemies
+    // likely to be in its cross (-1: it would blast the open door).
+    double bombValue(const ArenaView& view, Spot at, double blastAt);
+    // Whether a bomb on the player's cell is worth laying (its way out aside).
+    bool mayBomb(const ArenaView& view);
+    // The first step towards the cell most worth going to; with `safeEnds`, only to cells that
+    // no flame reaches once the player is there.
     int towardsBest(const ArenaView& view, const DangerMap& danger, const ThreatMap& threat,
-                    const char*& why);
+                    const char*& why, bool safeEnds = false);
 
     // How much sooner the player reaches the end of the last way out than any enemy can
     // (seconds; large when no enemy can get there at all).
@@ -160,6 +208,8 @@ class Planner {
     std::optional<Spot> target_; // the cell it walks to
     DangerMap danger_;
     ThreatMap threat_;
+    EnemyForecast forecast_;
+    std::vector<uint8_t> marked_;
     std::vector<Spot> cross_;
     std::vector<int> dist_, first_, queue_;
     std::vector<uint8_t> seen_;

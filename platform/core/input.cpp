@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "platform/core/object.h"
-#include "platform/core/renderer.h"
+#include "platform/core/ui_roots.h"
 #include "platform/core/world.h"
 #include "platform/render/ui.h"
 

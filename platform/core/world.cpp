@@ -22,8 +22,13 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }
 
+WorldState::WorldState(const std::string& contentRoot, uint64_t seed, TraceSink* trace)
+    : resources_(contentRoot), random_(seed), trace_(trace) {}
+
+WorldState::~WorldState() = default;
+
 World::World(const WorldOptions& options)
-    : resources_(options.contentRoot), random_(options.seed), trace_(options.trace) {
+    : WorldState(options.contentRoot, options.seed, options.trace) {
     if (options.prefs) {
         prefs_ = options.prefs;
     } else {
@@ -391,8 +396,8 @@ void World::dropDeadHandles() {
     for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
         list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
     auto gone = [this](const Member& m) { return resolve(m.handle) == nullptr; };
-    for (auto* list :
-         {&stepping_.early, &stepping_.normal, &updating_.early, &updating_.normal, &animated_})
+    for (auto* list : {&stepping_.early, &stepping_.normal, &updating_.early, &updating_.normal,
+                       &animated_, &dormant_})
         list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
@@ -510,6 +515,30 @@ void World::noteActing(GameObject& object) {
 
 void World::noteAnimated(GameObject& object) {
     animated_.push_back({&object, object.handle()});
+    // Room for all of them in either list: setting one aside or waking it allocates nothing.
+    const size_t all = animated_.size() + dormant_.size();
+    animated_.reserve(all);
+    dormant_.reserve(all);
+}
+
+void World::advanceAnimators() {
+    if (AnimatorSwitch::turnedOn() != animatorsTurnedOn_) {
+        animatorsTurnedOn_ = AnimatorSwitch::turnedOn();
+        animated_.insert(animated_.end(), dormant_.begin(), dormant_.end());
+        dormant_.clear();
+    }
+    // Each animator moves only its own sprite, so the order of this pass does not matter.
+    for (size_t i = 0; i < animated_.size();) {
+        GameObject& o = *animated_[i].object;
+        if (o.animator && !o.animator->enabled) {
+            dormant_.push_back(animated_[i]);
+            animated_[i] = animated_.back();
+            animated_.pop_back();
+            continue;
+        }
+        if (o.animator && o.sprite && o.activeInHierarchy()) o.animator->advance(delta_, *o.sprite);
+        ++i;
+    }
 }
 
 void World::queueStart(GameObject& object) {
@@ -598,12 +627,7 @@ void World::frame(float dt, const std::vector<InputEvent>& events) {
     runPendingStarts();
     forEachLive(updating_, Behaviour::kUpdates, [](Behaviour& b) { b.update(); });
 
-    // Each animator moves only its own sprite, so the order of this pass does not matter.
-    for (const Member& m : animated_) {
-        GameObject& o = *m.object;
-        if (o.animator && o.sprite && o.animator->enabled && o.activeInHierarchy())
-            o.animator->advance(delta_, *o.sprite);
-    }
+    advanceAnimators();
 
     runRoutines();
     runScheduled();

@@ -8,45 +8,15 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "platform/base/handle.h"
-#include "platform/base/math.h"
-#include "platform/base/random.h"
-#include "platform/base/resources.h"
-#include "platform/base/trace.h"
 #include "platform/core/backend.h"
 #include "platform/core/behaviour.h"
-#include "platform/core/routine.h"
+#include "platform/core/world_state.h"
 #include "platform/input/events.h"
 
 namespace eng {
-
-class AdsClient;
-class AudioDevice;
-class AudioSystem;
-class Behaviour;
-class GameObject;
-class Input;
-class Physics;
-class Prefs;
-class SpriteLibrary;
-class Templates;
-class Template;
-struct TemplateRef;
-
-struct RoutineState {
-    Handle owner;
-    std::coroutine_handle<> current; // innermost routine to resume
-    Routine::Handle root;
-    double wakeAt = 0;
-    bool done = false;
-    World* world = nullptr;
-    static void* operator new(std::size_t size) { return takeRoutineMemory(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { giveRoutineMemory(p, size); }
-};
 
 struct WorldOptions {
     std::string contentRoot;
@@ -56,7 +26,9 @@ struct WorldOptions {
     Prefs* prefs = nullptr; // null: an in-memory store
 };
 
-class World final : public GameWorld {
+// What the world keeps (objects, routines, scenes, time, its systems) is in world_state.h; World
+// alone reads and writes it.
+class World final : public GameWorld, private WorldState {
   public:
     static constexpr int kMaxStepsPerFrame = 5;
 
@@ -152,7 +124,7 @@ class World final : public GameWorld {
     }
 
   private:
-    // The engine's own modules: objects, behaviours and routines call these.
+    // The engine's own modules: objects, behaviours and routines tell the world of changes.
     friend class GameObject;
     friend class Behaviour;
     friend class Handle;
@@ -165,122 +137,37 @@ class World final : public GameWorld {
     void noteActing(GameObject& object);
     // An object that has (or may be given) an animator: the frame advances it from now on.
     void noteAnimated(GameObject& object);
-    // Spawns every root of a compiled scene, then runs their creation hooks.
-    void spawnScene(const Template& scene);
 
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
-    // A scheduled operation waits in a pool, and the heap orders only when it falls due.
-    struct Scheduled {
-        Handle owner;
-        std::string name;
-        std::function<void()> op;
-    };
-    struct Due {
-        double at;
-        uint64_t order;
-        uint32_t slot; // in `scheduledPool_`
-    };
-    struct Operation {
-        Handle owner;
-        std::function<void()> op;
-    };
-
-    GameObject& allocate(const std::string& name, bool early);
-    // A spawn's references by name and the objects it made; a creation hook may spawn again, so
-    // each depth keeps lists of its own for the next spawn at that depth.
-    struct SpawnLists {
-        std::vector<struct PendingObjectRef> refs;
-        std::vector<Handle> made;
-    };
-    class OpenSpawn;
-    std::vector<std::unique_ptr<SpawnLists>> spawnLists_;
-    size_t spawnDepth_ = 0;
-    GameObject& instantiate(const struct ObjectSpec& desc, GameObject* parent, SpawnLists& lists,
-                            Vec3 addPosition = {}, Vec3 addRotation = {},
-                            const std::string* templatePath = nullptr);
-    void finishSpawn(SpawnLists& lists);
-    void destroyNow(GameObject& object);
-    void dropDeadHandles(); // after objects were freed: out of every list
-    std::shared_ptr<const Template> compileScene(const std::string& name);
-    std::unordered_map<std::string, std::shared_ptr<const Template>> scenes_;
-    void runRoutines();
-    void runScheduled();
-    void runDestroys();
-    void runSceneLoad();
-    void advanceAsyncLoad();
-    void tracePosition(const char* type, const GameObject& o);
     // The first live object in update order that `match` takes.
     GameObject* firstObject(bool (*match)(const GameObject&, std::string_view),
                             std::string_view name) const;
 
-    Resources resources_;
-    Random random_;
-    TraceSink* trace_;
-    std::unique_ptr<Prefs> ownedPrefs_;
-    Prefs* prefs_;
-    std::unique_ptr<AudioDevice> ownedAudioDevice_;
-    std::unique_ptr<Templates> templates_;
-    std::unique_ptr<SpriteLibrary> sprites_;
-    std::unique_ptr<Physics> physics_;
-    std::unique_ptr<AudioSystem> audio_;
-    std::unique_ptr<Input> input_;
-    std::unique_ptr<AdsClient> ads_;
+    // Making objects, and spawning templates and scenes (templates.cpp).
+    GameObject& allocate(const std::string& name, bool early);
+    class OpenSpawn;
+    GameObject& instantiate(const struct ObjectSpec& desc, GameObject* parent, SpawnLists& lists,
+                            Vec3 addPosition = {}, Vec3 addRotation = {},
+                            const std::string* templatePath = nullptr);
+    void finishSpawn(SpawnLists& lists);
+    // Spawns every root of a compiled scene, then runs their creation hooks.
+    void spawnScene(const Template& scene);
+    std::shared_ptr<const Template> compileScene(const std::string& name);
 
-    std::vector<Slot> slots_;
-    std::vector<uint32_t> freeSlots_;
-    std::vector<Handle> early_; // update order
-    std::vector<Handle> normal_;
-    // The same order, one list for each frame hook, of the objects with a behaviour that has that
-    // hook: what the hook's pass walks. The object is kept with its handle so that the walk needs
-    // no look-up while nothing is freed.
-    struct Member {
-        GameObject* object;
-        Handle handle;
-        bool operator==(const Member& o) const { return handle == o.handle; }
-    };
-    struct HookList {
-        std::vector<Member> early, normal;
-    };
-    HookList stepping_, updating_; // fixedUpdate, update
+    // The passes of the frame, in their order.
     static void enlist(HookList& list, GameObject& object);
     // Calls `f` on every started, enabled behaviour with that hook of the list's live objects.
     template <typename F> void forEachLive(HookList& list, uint8_t hook, F&& f);
-    // Objects whose animators the frame advances: those spawned with one and those made in code.
-    std::vector<Member> animated_;
-    uint64_t freed_ = 0; // objects freed so far: a walk that sees it change looks objects up
-    size_t liveCount_ = 0;
-    uint64_t nextSequence_ = 0;
-    std::vector<Handle> pendingStart_;
-    std::vector<Handle> pendingDestroy_;
+    void advanceAnimators();
+    void runRoutines();
+    void runScheduled();
+    void advanceAsyncLoad();
+    void runDestroys();
+    void runSceneLoad();
 
-    std::vector<std::unique_ptr<RoutineState>> routines_;
-    std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
-    std::vector<Due> scheduled_;                                  // a heap, the first due on top
-    std::vector<Due> dueScheduled_;                               // reused by every frame
-    std::vector<Scheduled> scheduledPool_;
-    std::vector<uint32_t> freeScheduled_;
-    uint64_t scheduleOrder_ = 0;
-    std::unordered_map<std::string, std::vector<Operation>> operations_;
-
-    std::string sceneName_;
-    uint64_t sceneLoads_ = 0, sceneFirstSequence_ = 0;
-    std::string pendingScene_;
-    std::shared_ptr<AsyncLoad> asyncLoad_;
-    std::vector<std::function<void()>> asyncSteps_; // the background load's work, in order
-    size_t asyncDone_ = 0;
-
-    double time_ = 0, unscaledTime_ = 0, accumulator_ = 0;
-    float delta_ = 0, timeScale_ = 1;
-    uint64_t frameCount_ = 0;
-    uint64_t stepCount_ = 0;
-    uint64_t stepFirstSequence_ = 0; // the first object made during the current step
-    int targetFrameRate_ = 60;
-    bool inPhysicsStep_ = false;
-    ScreenInfo screen_;
-    std::string screenshotRequest_;
+    // Freeing objects, at the end of the frame or with their scene.
+    void destroyNow(GameObject& object);
+    void dropDeadHandles(); // after objects were freed: out of every list
+    void tracePosition(const char* type, const GameObject& o);
 };
 
 // Every handle's look-up: kept here, where it can be inlined.

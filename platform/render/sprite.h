@@ -1,5 +1,6 @@
 #pragma once
 // Pixel-art pictures loaded from `.sprite` text files, sprite renderers, animators and the camera.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -76,9 +77,31 @@ struct AnimatorDefinition {
     void fields(FieldVisitor& f);
 };
 
+// An animator's on/off switch, read and written as a bool. Every switch turned on anywhere is
+// counted: the frame passes over animators that are off and looks at them again only when the
+// count has moved.
+class AnimatorSwitch {
+  public:
+    AnimatorSwitch(bool on = true) : on_(on) { count(on); }
+    AnimatorSwitch(const AnimatorSwitch& other) : AnimatorSwitch(other.on_) {}
+    AnimatorSwitch& operator=(const AnimatorSwitch& other) { return *this = other.on_; }
+    AnimatorSwitch& operator=(bool on) {
+        count(on && !on_);
+        on_ = on;
+        return *this;
+    }
+    operator bool() const { return on_; }
+    static uint64_t turnedOn() { return turnedOn_; }
+
+  private:
+    static void count(bool turnedOn) { turnedOn_ += turnedOn ? 1 : 0; }
+    bool on_;
+    static inline uint64_t turnedOn_ = 0;
+};
+
 struct Animator {
     std::shared_ptr<const AnimatorDefinition> definition;
-    bool enabled = true;
+    AnimatorSwitch enabled = true;
     int currentClip = -1;
     float clipTime = 0;
 

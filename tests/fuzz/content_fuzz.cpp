@@ -13,10 +13,10 @@
 #include "fuzz_support.h"
 #include "game/register.h"
 #include "platform/base/resources.h"
-#include "platform/core/renderer.h"
 #include "platform/core/world.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/framebuffer.h"
+#include "platform/view/renderer.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include "game/flow/game_manager.h"
 #include "game/record/settings.h"
 #include "platform/core/input.h"
-#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
+#include "platform/view/renderer.h"
 #include "support/sound_trace.h"
 
 namespace {

@@ -18,7 +18,8 @@ struct LevelCase {
 };
 
 // Plays a level from its start, with the powers a player would have gathered by then, until it
-// is cleared (a bonus stage: its clock runs out) or a life is lost; true for a clear.
+// is cleared (a bonus stage: its clock runs out) or the new game's lives are all lost; true for
+// a clear.
 bool botClears(PlayWorld& w, const LevelCase& c) {
     game::writeFirstLaunchDefaults(w.prefs);
     int bombs = 1, flame = 0;
@@ -29,8 +30,8 @@ bool botClears(PlayWorld& w, const LevelCase& c) {
     game::bot::attachAutoplay(*w.world);
     const int lives = w.record().Lives;
     const auto cleared = [&] { return !w.trace.named("sound", "AreaClear").empty(); };
-    // Every level's clock is at most five minutes.
-    w.runUntil([&] { return cleared() || w.record().Lives < lives; }, 330);
+    // Every level's clock is at most five minutes, and a death takes a few seconds more.
+    w.runUntil([&] { return cleared() || w.record().Lives < 1; }, 330.0 * lives);
     return cleared();
 }
 

@@ -131,6 +131,75 @@ TEST(BotDanger, AChainSetsOffTheNextBombJustAfterTheFirst) {
     EXPECT_TRUE(danger.clear({4, 0}, v.now, v.now + 5));
 }
 
+TEST(BotDanger, AFlameBurningOnABombSetsItOffAtOnce) {
+    ArenaView v = drawn({"..o.."});
+    v.flames.push_back({{2, 0}, v.now + 0.45});
+    game::bot::DangerMap danger;
+    danger.build(v);
+    ASSERT_EQ(danger.explodeTimes().size(), 1u);
+    EXPECT_LT(danger.explodeTimes()[0], v.now + 0.2);
+    EXPECT_FALSE(danger.clear({3, 0}, v.now + 0.1, v.now + 0.3));
+}
+
+// An enemy that walks away down a corridor and never turns back of its own accord comes back
+// only from the corridor's shut end; one that may turn back is a danger behind it at once.
+TEST(BotThreat, AnEnemyWalkingAwayIsNoDangerBehindItUnlessItsKindTurnsBack) {
+    ArenaView v = drawn({"P.....#"});
+    EnemyInfo e{{2, 0}, {3, 0}, 2.0f, false};
+    e.heading = kRight;
+    e.untilNext = 0.25;
+    auto behind = [&](bool turnsBack) {
+        e.turnsBack = turnsBack;
+        v.enemies = {e};
+        game::bot::ThreatMap threat;
+        threat.build(v);
+        return threat.soonest({1, 0});
+    };
+    // Half a cell on to where it may turn, two back: 2.5 cells at 2 a second, less its reach.
+    EXPECT_LT(behind(true), 0.8);
+    // On to the corridor's end (2.5 cells) and back (4): 6.5 cells.
+    EXPECT_GT(behind(false), 2.5);
+}
+
+// A ghost blinking in beside the player cannot touch it for a while, and does not block its way.
+TEST(BotThreat, AnEnemyThatCannotTouchAnyoneYetIsADangerOnlyLater) {
+    ArenaView v = drawn({"P.E.."});
+    v.enemies[0].harmlessFor = 2.0;
+    game::bot::ThreatMap threat;
+    threat.build(v);
+    EXPECT_GT(threat.soonest({2, 0}), 0.5);
+    EXPECT_FALSE(threat.occupied({2, 0}));
+    v.enemies[0].harmlessFor = 0;
+    threat.build(v);
+    EXPECT_LT(threat.soonest({2, 0}), 0);
+    EXPECT_TRUE(threat.occupied({2, 0}));
+}
+
+// Nothing to break, but an enemy coming down the corridor walks into the cross before it goes
+// off; one walking away is still beyond the arm when it does.
+TEST(BotBait, LaysABombInTheWayOfAnEnemyComingDownTheCorridor) {
+    struct Case {
+        const char* name;
+        Spot at;
+        int heading;
+        bool lays;
+    };
+    for (const Case& c :
+         {Case{"coming", {8, 0}, kLeft, true}, Case{"going", {5, 0}, kRight, false}}) {
+        ArenaView v = drawn({"P........", ".########", "........."});
+        v.arm = 3;
+        EnemyInfo e{c.at, {c.at.c + (c.heading == kLeft ? -1 : 1), 0}, 2.0f, false};
+        e.heading = c.heading;
+        e.untilNext = 0.5;
+        e.turnsBack = false;
+        v.enemies = {e};
+        v.enemiesLeft = 1;
+        Planner planner;
+        const Decision d = planner.decide(v);
+        EXPECT_EQ(d.bomb, c.lays) << c.name << ": " << d.why;
+    }
+}
+
 TEST(BotDanger, ABrickStopsTheArmOnItsOwnCell) {
     ArenaView v = drawn({"o.B.."});
     v.bombs[0].arm = 4;

@@ -11,11 +11,11 @@
 #include "platform/core/audio.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/core/renderer.h"
 #include "platform/core/world.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
+#include "platform/view/renderer.h"
 #include "support/sound_trace.h"
 
 namespace {

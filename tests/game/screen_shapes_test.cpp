@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "game/ui/ui.h"
-#include "platform/core/layout.h"
 #include "platform/render/ui.h"
+#include "platform/view/layout.h"
 #include "support/play_world.h"
 
 namespace {

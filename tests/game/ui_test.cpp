@@ -13,10 +13,10 @@
 #include "game/ui/ui.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/core/renderer.h"
 #include "platform/core/world.h"
 #include "platform/render/ui.h"
 #include "platform/store/prefs.h"
+#include "platform/view/renderer.h"
 #include "support/content_world.h"
 
 namespace {

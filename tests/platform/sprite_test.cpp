@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "platform/core/renderer.h"
 #include "platform/render/sprite.h"
+#include "platform/view/renderer.h"
 #include "test_support.h"
 
 using namespace bgtest;
@@ -184,6 +184,29 @@ TEST_F(Animation, SwitchedOffOrAtTimeScaleZeroThePictureHolds) {
     world.setTimeScale(0);
     runFrames(world, 30);
     EXPECT_EQ(shown(), "f1");
+}
+
+TEST_F(Animation, SwitchedOnAgainOrReplacedByOneThatIsOnItPlaysFromTheNextFrame) {
+    o->animator->setBool("Walk", true);
+    world.frame(kFrame);
+    o->animator->enabled = false;
+    o->animator->setBool("Walk", false);
+    runFrames(world, 5);
+    EXPECT_EQ(shown(), "f1");
+    o->animator->enabled = true;
+    world.frame(kFrame);
+    EXPECT_EQ(shown(), "f0");
+
+    o->animator->enabled = false;
+    o->animator->setBool("Walk", true);
+    runFrames(world, 5);
+    EXPECT_EQ(shown(), "f0");
+    auto fresh = std::make_unique<eng::Animator>(); // on, as every new animator
+    fresh->definition = o->animator->definition;
+    fresh->setBool("Die", true);
+    o->animator = std::move(fresh);
+    world.frame(kFrame);
+    EXPECT_EQ(o->animator->currentClipName(), "die");
 }
 
 // ---------------------------------------------------------------- renderer

@@ -2,8 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/core/input.h"
-#include "platform/core/renderer.h"
+#include "platform/core/ui_roots.h"
 #include "platform/render/ui.h"
+#include "platform/view/renderer.h"
 #include "test_support.h"
 
 using namespace bgtest;

@@ -12,11 +12,15 @@ class BotDriver : public Driver {
   public:
     const char* name() const override { return "the bot"; }
     void attach(eng::World& world) override {
-        game::bot::attachAutoplay(world, {.continueAfterGameOver = false});
+        game::bot::attachAutoplay(world, {.continueAfterGameOver = false, .startFromTitle = false});
     }
     void beforeFrame(eng::World&) override {}
     void letGo(eng::World&) override {
         if (game::bot::Autoplay* bot = game::bot::Autoplay::control) bot->releaseAll();
+    }
+    const char* lastChoice() const override {
+        const game::bot::Autoplay* bot = game::bot::Autoplay::control;
+        return bot ? bot->last.why : "";
     }
 };
 

@@ -21,6 +21,8 @@ class Driver {
     virtual void beforeFrame(eng::World& world) = 0;
     // The play scene is left (for the title); let go of every button.
     virtual void letGo(eng::World& world) = 0;
+    // Why it pressed what it pressed last (for the notes on a death); "" when it cannot say.
+    virtual const char* lastChoice() const { return ""; }
 };
 
 // The game's bot (game/bot), which plans on the grid.

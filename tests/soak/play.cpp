@@ -1,6 +1,7 @@
 #include "soak/play.h"
 
 #include <algorithm>
+#include <cmath>
 #include <map>
 #include <memory>
 #include <random>
@@ -8,6 +9,8 @@
 #include <stdexcept>
 
 #include "alloc/heap_count.h"
+#include "game/enemies/enemies.h"
+#include "game/enemies/fat_frog_green.h"
 #include "game/flow/game_manager.h"
 #include "game/level/catalogue.h"
 #include "game/powerups/powerups_manager.h"
@@ -33,6 +36,8 @@ constexpr int kNextLevelFrames = 60; // on the level after the stage, before lea
 constexpr int kPauseFrames = 60;     // a pause through the settings menu
 constexpr int kTitleOneIn = 3;       // game overs that lead to the title, not a continue
 constexpr int kBonusStageLevel = 2;  // a bonus stage earned on an area's first level
+// Time enough to go from the title into any stage.
+constexpr uint64_t kNeverEntered = 10 * 60;
 
 // No level lasts longer than its clock and the sequences around it (the area start, a death, the
 // game-over panel): a game that goes longer than that without a scene load is stuck.
@@ -216,6 +221,41 @@ class Harness {
     bool harnessMenu_ = false, wasPlaying_ = false;
 };
 
+// What has just killed the player: the clock run out, an enemy it touches (by name), or a flame
+// on it, the blast of a swelling frog in line with it or else one of the player's own bombs.
+std::string deathCause(eng::World& w, const game::Settings& s) {
+    if (s.LevelTime < 0) return "clock";
+    const eng::GameObject* player = w.find("Player");
+    if (!player) return "unknown";
+    const eng::Vec2 p = player->position().xy();
+    constexpr float kTouch = 1.0f;
+    std::string enemy, flame;
+    w.forEachObject([&](const eng::GameObject& o) {
+        if (o.destroyed() || !o.activeInHierarchy()) return;
+        const eng::Vec2 at = o.position().xy();
+        if ((at - p).length() >= kTouch) return;
+        if (o.tag == "Enemy") {
+            const game::Enemies* e = o.get<game::Enemies>();
+            // By kind: the name without the number the level gives each one.
+            if (e && !e->isFaint && enemy.empty())
+                enemy = o.name.substr(0, o.name.find_last_not_of("0123456789") + 1);
+        } else if (o.tag == "Explosion" && flame.empty()) {
+            flame = "blast";
+            w.forEachObject([&](const eng::GameObject& f) {
+                const game::EnemyFatFrogGreen* frog = f.get<game::EnemyFatFrogGreen>();
+                if (!frog || !frog->swelling()) return;
+                const eng::Vec2 d = f.position().xy() - at;
+                const float along = std::max(std::fabs(d.x), std::fabs(d.y));
+                const float across = std::min(std::fabs(d.x), std::fabs(d.y));
+                if (across < 0.5f && along <= game::EnemyFatFrogGreen::kArmLength + 0.5f)
+                    flame = "frog blast";
+            });
+        }
+    });
+    if (!enemy.empty()) return enemy;
+    return flame.empty() ? "unknown" : flame;
+}
+
 std::string describe(const Stage& s, uint64_t seed) {
     return s.label() + " seed " + std::to_string(seed);
 }
@@ -295,6 +335,8 @@ void Tally::add(const Tally& o) {
     extraLives += o.extraLives;
     seeds += o.seeds;
     seedsWon += o.seedsWon;
+    for (const auto& [cause, n] : o.causes) causes[cause] += n;
+    deathNotes.insert(deathNotes.end(), o.deathNotes.begin(), o.deathNotes.end());
 }
 
 // ---------------------------------------------------------------- one stage, over and over
@@ -309,6 +351,7 @@ Tally playStage(const PlayOptions& options, Driver& driver, Ledger& ledger) {
         int lives = 0, balloonsNow = 0, gameOverChoices = 0;
         bool inStage = false, gameOver = false;
         uint64_t chooseAt = 0, pauseAt = 0;
+        int entries = 0; // builds of the stage
         while (h.frames() < options.frames) {
             h.frame();
             h.leaveWhenDue();
@@ -329,12 +372,25 @@ Tally playStage(const PlayOptions& options, Driver& driver, Ledger& ledger) {
                 record = s;
                 lives = s->Lives;
             }
-            if (inStage && s->Lives < lives) t.deaths += lives - s->Lives;
+            if (inStage && s->Lives < lives) {
+                t.deaths += lives - s->Lives;
+                const std::string cause = deathCause(w, *s);
+                ++t.causes[cause];
+                std::ostringstream note;
+                const eng::GameObject* player = w.find("Player");
+                const eng::Vec2 at = player ? player->position().xy() : eng::Vec2{};
+                note << describe(stage, options.seed) << " frame " << w.frameCount() << ": "
+                     << cause << " at (" << at.x << ", " << at.y << ") with "
+                     << static_cast<int>(s->LevelTime) << " s left, the bot's last choice "
+                     << driver.lastChoice();
+                t.deathNotes.push_back(note.str());
+            }
             if (inStage && stage.bonus && s->Lives > lives) t.extraLives += s->Lives - lives;
             lives = s->Lives;
 
             if (h.framesInScene() == 1) { // the build
                 inStage = isStage(*s, stage);
+                entries += inStage;
                 gameOver = false;
                 balloonsNow = 0;
                 // One pause of a second somewhere in the first minute of each attempt.
@@ -376,6 +432,10 @@ Tally playStage(const PlayOptions& options, Driver& driver, Ledger& ledger) {
             }
         }
         t.frames = h.frames();
+        // A soak that never reaches its stage has tested nothing of it.
+        if (entries == 0 && t.frames >= kNeverEntered)
+            h.fail("the stage was never built in " + std::to_string(t.frames / 60) +
+                   " s of game time");
     } catch (const std::exception& e) {
         ledger.breach(kFlow, describe(stage, options.seed) + ": " + e.what());
     }
@@ -472,11 +532,13 @@ ReloadFigures reloadSoak(const ReloadOptions& options, Driver& driver, Ledger& l
     }
 
     // The first reloads fill the caches (each stage's templates, sprites and sounds, the kept
-    // buffers): from a quarter of the way on, once every stage of the round has been built, each
-    // stage built again later is compared with its first build after that.
+    // buffers), and play keeps filling them for a while: what a level shows only now and then
+    // (a power-up's kind, a door's released enemies, a chain's score popup) is read the first
+    // time it shows. From half way on, once every stage of the round has been built, each stage
+    // built again later is compared with its first build after that.
     std::vector<std::vector<Sample>> visits(kStageKeys);
     for (const Sample& x : samples) visits[static_cast<size_t>(x.stage)].push_back(x);
-    size_t warm = static_cast<size_t>(f.reloads / 4);
+    size_t warm = static_cast<size_t>(f.reloads / 2);
     for (const Stage& st : options.stages) {
         const auto& v = visits[static_cast<size_t>(stageKey(st.area, st.level, st.bonus))];
         if (!v.empty()) warm = std::max(warm, v[0].index);

@@ -5,6 +5,7 @@
 // pausing now and then, continuing after a game over or leaving to the title). Every frame is
 // checked; the outcomes are counted.
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,11 @@ struct Tally {
     int wins = 0, deaths = 0, gameOvers = 0;
     int bonusRuns = 0, balloons = 0, extraLives = 0;
     int seeds = 0, seedsWon = 0; // runs, and runs with at least one win (or bonus run)
+    // What each death came from: the enemy's name, "blast" (the player's own bombs), "frog blast"
+    // or "clock"; and each death in a line (seed, game time, cell, clock left, cause, the
+    // driver's last choice), for a look at the runs that lose.
+    std::map<std::string, int> causes;
+    std::vector<std::string> deathNotes;
     void add(const Tally& o);
 };
 

@@ -25,6 +25,8 @@ void writeShare(std::ostream& out, const std::optional<std::pair<Stage, Tally>>&
             << t.games << ' ' << t.wins << ' ' << t.deaths << ' ' << t.gameOvers << ' '
             << t.bonusRuns << ' ' << t.balloons << ' ' << t.extraLives << ' ' << t.seeds << ' '
             << t.seedsWon << '\n';
+        for (const auto& [cause, n] : t.causes) out << "cause\t" << cause << '\t' << n << '\n';
+        for (const std::string& note : t.deathNotes) out << "death\t" << note << '\n';
     }
     if (reloads) {
         const ReloadFigures& f = *reloads;
@@ -40,6 +42,7 @@ void writeShare(std::ostream& out, const std::optional<std::pair<Stage, Tally>>&
 bool Results::addShare(std::istream& in) {
     std::string line;
     bool ended = false;
+    std::optional<Stage> stage; // the stage that causes and notes belong to
     while (std::getline(in, line)) {
         if (line == "end") {
             ended = true;
@@ -55,6 +58,23 @@ bool Results::addShare(std::istream& in) {
                 t.gameOvers >> t.bonusRuns >> t.balloons >> t.extraLives >> t.seeds >> t.seedsWon;
             if (!l) return false;
             of(s).add(t);
+            stage = s;
+        } else if (kind == "cause" || kind == "death") {
+            const size_t tab = line.find('\t');
+            if (!stage || tab == std::string::npos) return false;
+            const std::string rest = line.substr(tab + 1);
+            Tally& t = of(*stage);
+            if (kind == "death") {
+                t.deathNotes.push_back(rest);
+                continue;
+            }
+            const size_t count = rest.rfind('\t');
+            if (count == std::string::npos) return false;
+            try {
+                t.causes[rest.substr(0, count)] += std::stoi(rest.substr(count + 1));
+            } catch (const std::exception&) {
+                return false;
+            }
         } else if (kind == "reloads") {
             ReloadFigures f;
             l >> f.reloads >> f.stretch >> f.bytesPerReload >> f.heapBefore >> f.heapAfter >>
@@ -84,6 +104,18 @@ std::string minutes(uint64_t frames) {
     return b;
 }
 
+// The commonest causes of death, most first: "BearPink 12, blast 5, clock 3".
+std::string causes(const Tally& t) {
+    constexpr size_t kShown = 4;
+    std::vector<std::pair<std::string, int>> list(t.causes.begin(), t.causes.end());
+    std::stable_sort(list.begin(), list.end(),
+                     [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::string text;
+    for (size_t i = 0; i < list.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + list[i].first + " " + std::to_string(list[i].second);
+    return text;
+}
+
 } // namespace
 
 void writeReport(std::ostream& out, const Results& given) {
@@ -101,21 +133,27 @@ void writeReport(std::ostream& out, const Results& given) {
         << "; " << std::fixed << std::setprecision(2) << hours << " simulated hours (" << all.frames
         << " frames) in " << std::setprecision(0) << r.wallSeconds << " s on " << r.jobs
         << " workers\n";
-    // A win is a cleared level; "won on" counts the runs (seeds) with at least one clear.
-    // "lives/win" is the lives lost for each clear.
+    // A win is a cleared level; "won on" counts the runs (seeds) with at least one clear; "win %"
+    // is the share of the attempts (clears and deaths) that cleared the level; "lives/win" is the
+    // lives lost for each clear.
     int area = 0;
-    auto row = [&](const std::string& name, const std::string& a, const std::string& b,
-                   const std::string& c, const std::string& d, const std::string& e,
-                   const std::string& f, const std::string& g) {
-        out << "  " << std::left << std::setw(14) << name << std::right << std::setw(7) << a
-            << std::setw(7) << b << std::setw(8) << c << std::setw(11) << d << std::setw(11) << e
-            << std::setw(11) << f << std::setw(10) << g << '\n';
+    auto row = [&](const std::string& name, const std::vector<std::string>& cells) {
+        constexpr int kWidths[] = {7, 7, 8, 11, 11, 7, 11, 9};
+        out << "  " << std::left << std::setw(14) << name << std::right;
+        for (size_t i = 0; i < cells.size(); ++i) {
+            if (i < std::size(kWidths))
+                out << std::setw(kWidths[i]) << cells[i];
+            else
+                out << "  " << cells[i];
+        }
+        out << '\n';
     };
     for (const auto& [s, t] : r.stages) {
         if (s.area != area) {
             area = s.area;
             out << "\nArea " << area << '\n';
-            row("", "games", "wins", "deaths", "game overs", "won on", "lives/win", "sim min");
+            row("", {"games", "wins", "deaths", "game overs", "won on", "win %", "lives/win",
+                     "sim min", "deaths by"});
         }
         if (s.bonus) {
             out << "  " << std::left << std::setw(14) << "bonus stage" << std::right << t.bonusRuns
@@ -126,11 +164,12 @@ void writeReport(std::ostream& out, const Results& given) {
         }
         char perWin[16] = "-";
         if (t.wins) std::snprintf(perWin, sizeof perWin, "%.1f", double(t.deaths) / t.wins);
-        row("Level " + std::to_string(s.level), std::to_string(t.games), std::to_string(t.wins),
-            std::to_string(t.deaths), std::to_string(t.gameOvers),
-            std::to_string(t.seedsWon) + "/" + std::to_string(t.seeds) + " " +
-                percent(t.seedsWon, t.seeds),
-            perWin, minutes(t.frames));
+        row("Level " + std::to_string(s.level),
+            {std::to_string(t.games), std::to_string(t.wins), std::to_string(t.deaths),
+             std::to_string(t.gameOvers),
+             std::to_string(t.seedsWon) + "/" + std::to_string(t.seeds) + " " +
+                 percent(t.seedsWon, t.seeds),
+             percent(t.wins, t.wins + t.deaths), perWin, minutes(t.frames), causes(t)});
     }
 
     int never = 0;

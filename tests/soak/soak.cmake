@@ -15,15 +15,15 @@ target_link_libraries(soak_tests PRIVATE soak_harness GTest::gtest_main)
 gtest_discover_tests(soak_tests DISCOVERY_TIMEOUT 60)
 
 # The short soak: half a minute of the bot on each stage of an area (four and a half minutes of
-# game time an area, about a second), and three hundred reloads of the play scene on Area 2 with
-# the heap watched (about four seconds). The sanitizer build, ten times slower, plays a fifth of
+# game time an area, about a second), and six hundred reloads of the play scene on Area 2 with
+# the heap watched over the second half of them (about ten seconds). The sanitizer build, ten times slower, plays a fifth of
 # a minute a stage and a hundred reloads.
 if(BLASTGRID_SANITIZE)
   set(SOAK_STAGE_MINUTES 0.2)
   set(SOAK_RELOADS 100)
 else()
   set(SOAK_STAGE_MINUTES 0.5)
-  set(SOAK_RELOADS 300)
+  set(SOAK_RELOADS 600)
 endif()
 foreach(area 1 2 3 4 5 6)
   add_test(NAME soak.area${area}

@@ -3,6 +3,7 @@
 //
 //   blastgrid_soak [--hours H | --minutes-per-stage M] [--stages LIST] [--jobs N] [--seed N]
 //                  [--share-minutes M] [--reloads N] [--driver bot|random] [--report PATH]
+//                  [--deaths PATH]
 //
 // Each stage's time is cut into shares of game time, each played by a worker process of its own
 // with a seed of its own (so a crash costs one share, and the report names the seed to repeat
@@ -48,6 +49,7 @@ struct Options {
     std::string driver = "bot";
     soak::Powers powers = soak::Powers::Campaign;
     std::string reportPath;
+    std::string deathsPath; // every death, a line each
     bool fork = true;
 };
 
@@ -55,6 +57,8 @@ const char* kUsage =
     "usage: blastgrid_soak [--hours H | --minutes-per-stage M] [--stages all|A|A:L|A:bonus,...]\n"
     "                      [--jobs N] [--seed N] [--share-minutes M] [--reloads N]\n"
     "                      [--reload-frames N] [--driver bot|random] [--report PATH]\n"
+    "                      [--deaths PATH]  (every death in a line: stage, seed, frame, cause,\n"
+    "                      where, the clock)\n"
     "                      [--powers campaign|first]  (each game's stored bomb capacity and flame\n"
     "                      range: those gathered on the levels before, or the first launch's)\n"
     "                      [--no-fork]  (every share in this process, in turn: for a debugger)\n";
@@ -120,6 +124,9 @@ bool parse(int argc, char** argv, Options& o, std::string& error) {
         } else if (a == "--report") {
             if (!(v = value())) return false;
             o.reportPath = v;
+        } else if (a == "--deaths") {
+            if (!(v = value())) return false;
+            o.deathsPath = v;
         } else {
             error = "unknown option " + a.substr(0, 40);
             return false;
@@ -267,6 +274,12 @@ int main(int argc, char** argv) {
         std::ofstream f(o.reportPath);
         f << report.str();
         if (!f) std::cerr << "blastgrid_soak: cannot write " << o.reportPath << '\n';
+    }
+    if (!o.deathsPath.empty()) {
+        std::ofstream f(o.deathsPath);
+        for (const auto& [stage, tally] : results.stages)
+            for (const std::string& note : tally.deathNotes) f << note << '\n';
+        if (!f) std::cerr << "blastgrid_soak: cannot write " << o.deathsPath << '\n';
     }
     return results.ledger.totalBreaches() == 0 ? 0 : 1;
 }

@@ -16,9 +16,9 @@
 #include "platform/base/trace.h"
 #include "platform/core/input.h"
 #include "platform/core/object.h"
-#include "platform/core/renderer.h"
 #include "platform/core/world.h"
 #include "platform/render/ui.h"
+#include "platform/view/renderer.h"
 #include "support/game_world.h"
 
 namespace testing_support {

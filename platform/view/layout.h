@@ -33,8 +33,6 @@ struct ScreenLayout {
 ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas,
                           bool touchControls = true);
 
-// The roots of the UI canvas, in creation order.
-void uiRoots(const World& world, std::vector<GameObject*>& out);
 // Whether any of these roots is shown in the controls' frame (the play scene's touch controls).
 bool showsTouchControls(const std::vector<GameObject*>& roots);
 

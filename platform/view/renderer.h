@@ -3,8 +3,8 @@
 // size, and the UI canvas at the window's, both fitted to the window with whole-number scaling of
 // the pixel art, letterboxed.
 #include "platform/core/input.h"
-#include "platform/core/layout.h"
 #include "platform/render/draw_list.h"
+#include "platform/view/layout.h"
 
 #include <vector>
 
@@ -12,9 +12,6 @@ namespace eng {
 
 class World;
 class GameObject;
-
-// The roots of the UI canvas in the order they are drawn (by `UiElement::order`, then creation).
-void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out);
 
 // Width in canvas pixels of `text` drawn at glyph height `size` in `font`.
 float measureText(World& world, const std::string& font, const std::string& text, float size);

@@ -1,9 +1,10 @@
-#include "platform/core/layout.h"
+#include "platform/view/layout.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "platform/core/object.h"
+#include "platform/core/ui_roots.h"
 #include "platform/core/world.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
@@ -174,13 +175,6 @@ ScreenLayout layoutScreen(int width, int height, float artPixelsInCanvas, bool t
     out.controlsUnit = unit / s;
     out.controlsSize = {W / unit, H / unit};
     return out;
-}
-
-void uiRoots(const World& world, std::vector<GameObject*>& out) {
-    out.clear();
-    world.forEachObject([&](GameObject& o) {
-        if (o.ui && (!o.parent() || !o.parent()->ui)) out.push_back(&o);
-    });
 }
 
 bool showsTouchControls(const std::vector<GameObject*>& roots) {

@@ -1,10 +1,11 @@
-#include "platform/core/renderer.h"
+#include "platform/view/renderer.h"
 
 #include <algorithm>
 #include <cmath>
 #include <string_view>
 
 #include "platform/core/object.h"
+#include "platform/core/ui_roots.h"
 #include "platform/core/world.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
@@ -188,13 +189,6 @@ void paintUi(World& world, GameObject& o, Painter& p) {
 }
 
 } // namespace
-
-void uiRootsInDrawOrder(const World& world, std::vector<GameObject*>& out) {
-    uiRoots(world, out);
-    std::stable_sort(out.begin(), out.end(), [](const GameObject* a, const GameObject* b) {
-        return a->ui->order < b->ui->order;
-    });
-}
 
 float measureText(World& world, const std::string& font, const std::string& text, float size) {
     const SpriteSheet& sheet = world.sprites().sheet(font);
