@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "platform/core/object.h"
 #include "platform/core/ui_roots.h"
@@ -224,6 +225,19 @@ void Input::setJoystick(float x, float y) {
     });
     if (!stick) return;
     UiJoystick& j = *stick->ui->joystick;
+    // Each way from -1 to 1, as a script gives it: a push past the rim, however far, is at the
+    // rim in its direction, and a way that is not a number is not pushed.
+    auto finite = [](float v) {
+        return std::isnan(v) ? 0.0f
+                             : std::clamp(v, -std::numeric_limits<float>::max(),
+                                          std::numeric_limits<float>::max());
+    };
+    x = finite(x);
+    y = finite(y);
+    if (const float most = std::max(std::fabs(x), std::fabs(y)); most > 1) {
+        x /= most;
+        y /= most;
+    }
     if (x == 0 && y == 0) {
         j.finger = -1;
         j.knobOffset = {};

@@ -485,6 +485,17 @@ Templates::~Templates() {
     for (auto& [path, t] : cache_) t->root = {};
 }
 
+void Templates::forget(const std::string& prefix) {
+    for (auto it = cache_.begin(); it != cache_.end();) {
+        if (it->first.rfind(prefix, 0) != 0) {
+            ++it;
+            continue;
+        }
+        it->second->root = {}; // as in the destructor: it may hold itself
+        it = cache_.erase(it);
+    }
+}
+
 std::shared_ptr<const Template> Templates::get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     for (const auto& t : loading_)
@@ -694,14 +705,28 @@ void World::finishSpawn(SpawnLists& lists) {
     }
 }
 
+// A creation hook may spawn, and what it spawns may spawn again; a behaviour that spawns its
+// own template as it is made would go on for ever.
+constexpr size_t kMostNestedSpawns = 32;
+
 GameObject& World::spawn(const Template& tmpl, Vec3 position, Vec3 rotation, GameObject* parent,
                          const std::string& name) {
+    if (spawnDepth_ >= kMostNestedSpawns)
+        throw ContentError(tmpl.path, tmpl.file,
+                           "spawns nest deeper than " + std::to_string(kMostNestedSpawns) +
+                               ": a behaviour spawns, as it is made, what spawns it again");
     OpenSpawn spawn(spawnLists_, spawnDepth_);
     GameObject& o = instantiate(tmpl.root, parent, spawn.lists(), position, rotation, &tmpl.path);
     if (!name.empty()) o.name = name;
     const Handle h = o.handle();
     tracePosition("spawn", o);
-    finishSpawn(spawn.lists());
+    try {
+        finishSpawn(spawn.lists());
+    } catch (...) {
+        // A spawn is whole or nothing: what a failed one made goes with it.
+        destroyAtOnce(spawn.lists().made);
+        throw;
+    }
     GameObject* still = h.get();
     if (!still) throw std::logic_error("spawned object vanished");
     return *still;

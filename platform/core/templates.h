@@ -106,6 +106,9 @@ class Templates {
     // template whose root is still being compiled.
     std::shared_ptr<const Template> get(const std::string& path);
     bool loaded(const std::string& path) const { return cache_.count(path) != 0; }
+    // Drops the templates whose paths begin with `prefix`, to be read again when next asked
+    // for (World::forgetContent says when that is sound).
+    void forget(const std::string& prefix);
     // Compiles one object description (template file or scene entry); `keys` lead to it within
     // its file ("children[2]."), and `depth` counts the parents it has there.
     ObjectSpec compile(const nlohmann::json& node, const std::string& path, const std::string& file,

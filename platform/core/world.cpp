@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 
 #include "platform/ads/ads.h"
@@ -23,7 +24,7 @@ constexpr double kTimeEpsilon = 1e-6;
 }
 
 WorldState::WorldState(const std::string& contentRoot, uint64_t seed, TraceSink* trace)
-    : resources_(contentRoot), random_(seed), trace_(trace) {}
+    : resources_(contentRoot), random_(seed), seed_(seed), trace_(trace) {}
 
 WorldState::~WorldState() = default;
 
@@ -60,6 +61,52 @@ World::~World() {
     for (auto& s : slots_)
         if (s.object && s.object->audio) audio_->release(*s.object->audio);
     for (auto& s : slots_) s.object.reset();
+}
+
+void World::startOver() {
+    // Routines first, as in the destructor: their frames may hold handles and strings.
+    for (auto& r : routines_)
+        if (r->root) r->root.destroy();
+    routines_.clear();
+    finishedRoutines_.clear();
+    scheduled_.clear();
+    dueScheduled_.clear();
+    operations_.clear();
+    std::vector<Handle> all;
+    forEachObject([&](GameObject& o) { all.push_back(o.handle()); });
+    destroyAtOnce(all);
+    pendingDestroy_.clear();
+    // Slots are taken again in the order a new world takes them; their generations go on, so
+    // that a handle from before stays dead.
+    std::sort(freeSlots_.begin(), freeSlots_.end(), std::greater<>());
+
+    physics_ = std::make_unique<Physics>(*this);
+    input_ = std::make_unique<Input>(*this);
+    if (ownedPrefs_) *ownedPrefs_ = Prefs();
+    audio_->setGlobalVolume(1);
+    random_.reseed(seed_);
+
+    sceneName_.clear();
+    sceneLoads_ = sceneFirstSequence_ = 0;
+    pendingScene_.clear();
+    asyncLoad_.reset();
+    asyncSteps_.clear();
+    asyncDone_ = 0;
+    nextSequence_ = scheduleOrder_ = 0;
+    time_ = unscaledTime_ = accumulator_ = 0;
+    delta_ = 0;
+    timeScale_ = 1;
+    frameCount_ = stepCount_ = stepFirstSequence_ = 0;
+    targetFrameRate_ = 60;
+    screen_ = {};
+    screenshotRequest_.clear();
+}
+
+void World::forgetContent(const std::string& prefix) {
+    auto under = [&](const std::string& path) { return path.rfind(prefix, 0) == 0; };
+    std::erase_if(scenes_, [&](const auto& e) { return under(e.second->path); });
+    std::erase_if(sceneParts_, [&](const auto& e) { return under(e.first); });
+    templates_->forget(prefix);
 }
 
 void World::setAds(std::unique_ptr<AdsClient> client) {
@@ -390,6 +437,17 @@ void World::destroyNow(GameObject& object) {
     s.object.reset();
 }
 
+void World::destroyAtOnce(const std::vector<Handle>& list) {
+    for (const Handle& h : list)
+        if (GameObject* o = h.get()) o->destroyPending_ = true;
+    // Their contacts end without events: nothing of theirs may run now.
+    physics_->objectsLeaving(list, /*sendEvents=*/false);
+    // The newest first, so children go before their parents.
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        if (GameObject* o = it->get()) destroyNow(*o);
+    dropDeadHandles();
+}
+
 void World::dropDeadHandles() {
     // Every handle in these lists is one of this world's: the slot tells at once.
     auto dead = [this](const Handle& h) { return resolve(h) == nullptr; };
@@ -438,6 +496,15 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 if (!inc.is_string() || node.size() != 1 || depth > 8)
                     throw ContentError(from, fromFile, "an include is {\"include\": \"PATH\"}");
                 const std::string part = inc.get<std::string>();
+                // A part that a scene includes itself is read once: the controls, the HUD and
+                // the sounds are parts of several scenes.
+                auto& children = scene->root.children;
+                if (auto kept = sceneParts_.find(part); depth == 0 && kept != sceneParts_.end()) {
+                    const auto& objects = kept->second->root.children;
+                    children.insert(children.end(), objects.begin(), objects.end());
+                    continue;
+                }
+                const size_t first = children.size();
                 const std::string partFile = resources_.fileFor(part, ".json").string();
                 nlohmann::json partRoot =
                     parseContentJson(resources_.readText(part, ".json"), part, partFile);
@@ -445,6 +512,14 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 if (partObjs == partRoot.end() || !partObjs->is_array())
                     throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
                 self(self, *partObjs, part, partFile, depth + 1);
+                if (depth == 0) {
+                    auto compiled = std::make_shared<Template>();
+                    compiled->path = part;
+                    compiled->file = partFile;
+                    compiled->root.children.assign(children.begin() + static_cast<long>(first),
+                                                   children.end());
+                    sceneParts_[part] = std::move(compiled);
+                }
                 continue;
             }
             scene->root.children.push_back(templates_->compile(node, from, fromFile, "GameObject"));
@@ -464,15 +539,9 @@ void World::loadSceneNow(const std::string& name) {
     forEachObject([&](GameObject& o) {
         const GameObject* top = &o;
         while (top->parent()) top = top->parent();
-        if (!top->persistent_) {
-            o.destroyPending_ = true;
-            leaving.push_back(o.handle());
-        }
+        if (!top->persistent_) leaving.push_back(o.handle());
     });
-    physics_->objectsLeaving(leaving, /*sendEvents=*/false);
-    for (auto it = leaving.rbegin(); it != leaving.rend(); ++it)
-        if (GameObject* o = it->get()) destroyNow(*o);
-    dropDeadHandles();
+    destroyAtOnce(leaving);
     input_->sceneChanged();
 
     sceneName_ = name;

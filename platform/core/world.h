@@ -67,6 +67,18 @@ class World final : public GameWorld, private WorldState {
     void setScreen(const ScreenInfo& s) { screen_ = s; }
     // Builds a scene now (used at start-up and by tests); throws ContentError.
     void loadSceneNow(const std::string& name);
+    // Begins again as the world it was when made: every object goes at once, persistent ones
+    // too, with every routine, scheduled and named operation and any scene load under way; the
+    // clocks, counters, time scale, frame rate, generator, input, physics and an in-memory
+    // store begin again. What was read and checked of the content stays (templates, scenes and
+    // their parts, sprites, sounds), so that a tool that plays many short games (the content
+    // fuzz target) reads the game's content once. The same content then gives the same trace.
+    void startOver();
+    // Forgets the compiled templates, scenes and scene parts whose resource paths begin with
+    // `prefix`, for content changed on disk since it was read (the fuzz target writes new files
+    // between its games). Nothing made from them may still live, and nothing else that was read
+    // may name them.
+    void forgetContent(const std::string& prefix);
     // Scenes loaded so far, and the creation number of the current scene's first object: any
     // object older than that is persistent (a soak checks that nothing else outlives its scene).
     uint64_t sceneLoads() const { return sceneLoads_; }
@@ -166,6 +178,8 @@ class World final : public GameWorld, private WorldState {
 
     // Freeing objects, at the end of the frame or with their scene.
     void destroyNow(GameObject& object);
+    // Frees these objects now, without the end-of-frame events (a scene left, a failed spawn).
+    void destroyAtOnce(const std::vector<Handle>& list);
     void dropDeadHandles(); // after objects were freed: out of every list
     void tracePosition(const char* type, const GameObject& o);
 };

@@ -44,6 +44,8 @@ struct RoutineState {
     static void operator delete(void* p, std::size_t size) noexcept { giveRoutineMemory(p, size); }
 };
 
+// World::startOver puts back what a new world holds, keeping only the content read: a new
+// member that play changes is set back there too (the StartOver test plays a level both ways).
 struct WorldState {
     // Made and gone in world.cpp, where every part is known.
     WorldState(const std::string& contentRoot, uint64_t seed, TraceSink* trace);
@@ -52,6 +54,7 @@ struct WorldState {
     // --- the systems, made in this order and gone in the reverse one ---
     Resources resources_;
     Random random_;
+    uint64_t seed_; // the generator's seed when the world was made
     TraceSink* trace_;
     std::unique_ptr<Prefs> ownedPrefs_;
     Prefs* prefs_;
@@ -131,6 +134,8 @@ struct WorldState {
 
     // --- scenes: those read so far, the current one, a load pending or in the background ---
     std::unordered_map<std::string, std::shared_ptr<const Template>> scenes_;
+    // The parts that scenes include at their top, by resource path: their objects, compiled.
+    std::unordered_map<std::string, std::shared_ptr<const Template>> sceneParts_;
     std::string sceneName_;
     uint64_t sceneLoads_ = 0, sceneFirstSequence_ = 0;
     std::string pendingScene_;

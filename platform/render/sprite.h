@@ -128,8 +128,10 @@ struct Animator {
 struct Camera {
     float halfHeight = 7.5f; // world units from the centre to the top of the view
     Color background{0, 0, 0, 1};
+    // The world is drawn one art pixel a pixel: a view 128 units high is a picture of 2048 lines
+    // (30 MB), and one much higher could not be drawn at all.
     void fields(FieldVisitor& f) {
-        f("halfHeight", halfHeight, {0.1, 1000})("background", background);
+        f("halfHeight", halfHeight, {0.1, 64})("background", background);
     }
 };
 

@@ -92,10 +92,14 @@ void Prefs::load() {
     if (!fs::is_regular_file(status)) return leaveInPlace("is not a file");
     std::ifstream in(path_, std::ios::binary);
     if (!in) return leaveInPlace(std::string("cannot be opened (") + std::strerror(errno) + ")");
-    std::string text(static_cast<size_t>(kMostBytesRead) + 1, '\0');
-    in.read(text.data(), kMostBytesRead + 1);
+    // Read in pieces up to the first byte past the limit: the file is a few short lines.
+    std::string text;
+    char piece[4096];
+    while (in && text.size() <= static_cast<size_t>(kMostBytesRead)) {
+        in.read(piece, sizeof piece);
+        text.append(piece, static_cast<size_t>(in.gcount()));
+    }
     if (in.bad()) return leaveInPlace("could not be read");
-    text.resize(static_cast<size_t>(in.gcount()));
     const bool tooBig = text.size() > static_cast<size_t>(kMostBytesRead);
     // Of a file cut at the limit only its whole lines count.
     if (tooBig) text.resize(text.rfind('\n', kMostBytesRead) + 1);
@@ -164,8 +168,10 @@ void Prefs::save() const {
     const std::string tmp = path_ + ".tmp";
     std::error_code ec;
     const fs::path dir = fs::path(path_).parent_path();
-    if (!dir.empty()) fs::create_directories(dir, ec);
     FILE* f = std::fopen(tmp.c_str(), "wb");
+    // The folder is made on the first save that finds it missing.
+    if (!f && errno == ENOENT && !dir.empty() && fs::create_directories(dir, ec))
+        f = std::fopen(tmp.c_str(), "wb");
     bool ok = f != nullptr;
     if (ok) ok = std::fwrite(data.data(), 1, data.size(), f) == data.size();
     if (ok) ok = std::fflush(f) == 0 && ::fsync(fileno(f)) == 0;

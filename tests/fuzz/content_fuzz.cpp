@@ -1,12 +1,16 @@
 // Content as a modder may write it: a scene and up to three templates, in one input whose parts
 // stand apart on lines of "%%". They sit in a content folder beside the game's own (which they
 // may use: its sprites, sounds, templates and scene pieces), the scene is built, the templates
-// are spawned into it, and the world runs for half a second and is drawn. Every fault in what
-// the modder wrote is a ContentError naming the file; nothing else may escape, and nothing may
-// crash or read out of bounds.
+// are spawned into it, and the world runs for half a second, drawn at its start and end. Every
+// fault in what the modder wrote is a ContentError naming the file; nothing else may escape, and
+// nothing may crash or read out of bounds.
+//
+// One world plays every input: it starts over between them and forgets only the modder's files,
+// so the game's own content is read once and each input still plays as in a new world.
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,7 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr int kMostTemplates = 3;
+constexpr size_t kMostTemplates = 3;
 constexpr int kFrames = 30;
 
 // The game's content, each entry linked, with the modder's files beside it: the scene in
@@ -60,8 +64,29 @@ std::vector<std::string> partsOf(std::string_view input) {
     return parts;
 }
 
-void write(const fs::path& file, const std::string& text) {
-    std::ofstream(file, std::ios::binary) << text;
+// The modder's files as the last input left them: one that stays the same is not written again.
+struct ModderFile {
+    fs::path path;
+    std::optional<std::string> text; // nullopt: absent
+    void set(const std::optional<std::string>& wanted) {
+        if (wanted == text) return;
+        std::error_code ec;
+        if (wanted)
+            std::ofstream(path, std::ios::binary) << *wanted;
+        else
+            fs::remove(path, ec);
+        text = wanted;
+    }
+};
+
+eng::World& theWorld() {
+    static eng::World* world = [] {
+        eng::WorldOptions options;
+        options.contentRoot = contentFolder().string();
+        options.seed = 1;
+        return new eng::World(options); // never destroyed: the game's statics outlive the run
+    }();
+    return *world;
 }
 
 } // namespace
@@ -74,21 +99,19 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const fs::path& root = contentFolder();
+    static ModderFile files[kMostTemplates + 1] = {
+        {root / "Scenes" / "Fuzzed.json", std::nullopt},
+        {root / "Fuzz" / "T0.json", std::nullopt},
+        {root / "Fuzz" / "T1.json", std::nullopt},
+        {root / "Fuzz" / "T2.json", std::nullopt},
+    };
     const std::vector<std::string> parts = partsOf(fuzz::asText(data, size));
-    write(root / "Scenes" / "Fuzzed.json", parts[0]);
-    for (int i = 0; i < kMostTemplates; ++i) {
-        const fs::path file = root / "Fuzz" / ("T" + std::to_string(i) + ".json");
-        std::error_code ec;
-        fs::remove(file, ec);
-        if (i + 1 < static_cast<int>(parts.size())) write(file, parts[static_cast<size_t>(i) + 1]);
-    }
+    for (size_t i = 0; i <= kMostTemplates; ++i)
+        files[i].set(i < parts.size() ? std::optional(parts[i]) : std::nullopt);
 
     fuzz::CaughtStderr err;
     fuzz::CaughtStderr out(std::cout);
-    eng::WorldOptions options;
-    options.contentRoot = root.string();
-    options.seed = 1;
-    eng::World world(options);
+    eng::World& world = theWorld();
     try {
         world.loadSceneNow("Fuzzed");
         for (int i = 0; i + 1 < static_cast<int>(parts.size()); ++i)
@@ -98,7 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         eng::Compositor compositor;
         for (int f = 0; f < kFrames; ++f) {
             world.frame(1.0f / 60);
-            if (f % 10 == 9) {
+            // Drawn as it was built and as it ends: a picture costs more than a frame.
+            if (f == 0 || f == kFrames - 1) {
                 renderer.build(world, 320, 180, frame);
                 compositor.compose(frame);
             }
@@ -108,5 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(!e.file().empty() && what.find(e.file()) != std::string::npos,
                     "a content error that names no file: " + what);
     }
+    // What this input made goes with it, so that the fuzzer sees it freed.
+    world.startOver();
+    world.forgetContent("Scenes/Fuzzed");
+    world.forgetContent("Fuzz/");
     return 0;
 }

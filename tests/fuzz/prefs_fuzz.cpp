@@ -37,6 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     fuzz::CaughtStderr err;
     std::map<std::string, int> opened;
+    int writes = 0;
     {
         eng::Prefs prefs(file.string());
         opened = prefs.values();
@@ -63,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // The game puts every value it relies on back within its range.
         const bool firstLaunch = prefs.getInt(game::keys::Area) == 0;
         const std::string before = err.text();
+        prefs.onWrite = [&](const std::string&, int) { ++writes; };
         game::repairStoredValues(prefs);
         const std::string repairSaid = err.text().substr(before.size());
         size_t replaced = 0;
@@ -81,7 +83,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(repairSaid.size() <= replaced * 120, "a repair line is too long");
         opened = prefs.values();
     }
-    // The repaired values are what the next launch reads.
+    // The repaired values are what the next launch reads (a repair that wrote nothing left the
+    // file that was read back above).
+    if (writes == 0) return 0;
     eng::Prefs next(file.string());
     fuzz::check(next.values() == opened, "the repaired values were not saved");
     return 0;

@@ -12,8 +12,9 @@ namespace {
 
 // No sound may last longer than this, tails of notes and echoes included.
 constexpr size_t kMostSamples = 60 * eng::kSampleRate;
-// Sounds up to this long are rendered too; longer ones are only planned, to keep the run fast.
-constexpr size_t kMostRendered = eng::kSampleRate / 2;
+// Sounds up to this long are rendered too; longer ones are only planned, to keep the run fast
+// (a longer clip runs the same code over more samples).
+constexpr size_t kMostRendered = eng::kSampleRate / 4;
 
 } // namespace
 

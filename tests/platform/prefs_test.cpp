@@ -125,6 +125,13 @@ std::string padded(size_t bytes) {
     return s;
 }
 
+// Good lines up to 3 bytes short of 64 KiB, then one that runs past it.
+std::string aLineAcrossTheLimit() {
+    std::string s = padded(64 * 1024 - 9);
+    s.resize(64 * 1024 - 3, '\n');
+    return s + "Bomb=2\n";
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Prefs, DamagedPrefs,
     ::testing::Values(
@@ -142,7 +149,10 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedCase{"no value", "Area=\n", {}},
         // Only the first 64 KiB are read, and of those only whole lines.
         DamagedCase{
-            "a file far too big", padded(200 * 1024), {{"Area", 3}, {"Level", 2}, {"Pad", 0}}}));
+            "a file far too big", padded(200 * 1024), {{"Area", 3}, {"Level", 2}, {"Pad", 0}}},
+        DamagedCase{"a line across the 64 KiB mark",
+                    aLineAcrossTheLimit(),
+                    {{"Area", 3}, {"Level", 2}, {"Pad", 0}}}));
 
 // A file the game cannot look into stays where it is and nothing is written over it, so that
 // mending the cause (permissions, a folder moved away) brings the player's values back.

@@ -12,6 +12,7 @@ namespace {
 const bool registered = [] {
     eng::BehaviourRegistry::instance().add<Probe>("Probe");
     eng::BehaviourRegistry::instance().add<Hooks>("Hooks");
+    eng::BehaviourRegistry::instance().add<Spawner>("Spawner");
     return true;
 }();
 

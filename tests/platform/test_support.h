@@ -71,6 +71,17 @@ class Probe : public eng::Behaviour {
     }
 };
 
+// Spawns its template as it is made, as a modder's content may ask of a behaviour that spawns
+// one; registered as "Spawner".
+class Spawner : public eng::Behaviour {
+  public:
+    eng::TemplateRef spawnable;
+    void fields(eng::FieldVisitor& v) override { v("spawnable", spawnable); }
+    void created() override {
+        if (spawnable) world().spawn(*spawnable.value, object().position());
+    }
+};
+
 // A behaviour whose hooks are filled in by the test.
 class Hooks : public eng::Behaviour {
   public:

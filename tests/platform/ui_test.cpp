@@ -1,6 +1,9 @@
 // The UI layer: layout on the reference canvas, and the controls driven by fingers and keys.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "platform/core/input.h"
 #include "platform/core/ui_roots.h"
 #include "platform/render/ui.h"
@@ -260,9 +263,26 @@ TEST_F(Controls, AScriptHoldsTheJoystickAtADirectionOfAtMostOne) {
     GameObject& j =
         element(world, "Stick", {{0, 0}, {0, 0}, {.5f, .5f}, {200, 200}, {200, 200}, 1, {}});
     j.ui->joystick = eng::UiJoystick{};
-    world.input().setJoystick(3, 4);
-    EXPECT_FLOAT_EQ(j.ui->joystick->direction.x, 0.6f);
-    EXPECT_FLOAT_EQ(j.ui->joystick->direction.y, 0.8f);
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float half = std::sqrt(0.5f);
+    const struct {
+        float x, y, wantX, wantY;
+    } cases[] = {
+        {0.3f, -0.4f, 0.3f, -0.4f},   {3, 4, 0.6f, 0.8f},       {1e30f, 0, 1, 0},
+        {-3e38f, 3e38f, -half, half}, {inf, -inf, half, -half}, {nan, 0.5f, 0, 0.5f},
+    };
+    for (auto c : cases) {
+        world.input().setJoystick(c.x, c.y);
+        const eng::UiJoystick& stick = *j.ui->joystick;
+        EXPECT_FLOAT_EQ(stick.direction.x, c.wantX) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(stick.direction.y, c.wantY) << c.x << ", " << c.y;
+        EXPECT_FLOAT_EQ(stick.knobOffset.x, c.wantX * stick.range) << c.x << ", " << c.y;
+    }
+    // Two ways that are not numbers are no push at all: the stick is let go.
+    world.input().setJoystick(nan, nan);
+    EXPECT_EQ(j.ui->joystick->direction, eng::Vec3());
+    EXPECT_EQ(j.ui->joystick->finger, -1);
     world.input().setJoystick(0, 0);
     EXPECT_EQ(j.ui->joystick->direction, eng::Vec3());
 }
