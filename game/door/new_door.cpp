@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "game/enemies/enemies.h"
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
@@ -43,12 +44,24 @@ std::span<const std::string_view> NewDoor::contactTags() const {
     return kTags;
 }
 
+void NewDoor::handOver(eng::GameObject& enemy) {
+    EnemyWalk* walk = enemy.get<EnemyWalk>();
+    if (!walk) return;
+    if (!isPlayer(player_.get())) {
+        const eng::GameObject* player = world().find("Player");
+        player_ = player ? player->handle() : eng::Handle{};
+    }
+    if (deathFrames_.empty()) deathFrames_ = deathFrames(world());
+    walk->kaldor = walk->kaldorTransform = player_;
+    walk->dieImageAnim = deathFrames_;
+}
+
 eng::Routine NewDoor::createEnemies(eng::TemplateRef enemy) {
     co_await eng::wait(kFirstOut);
     for (int e = 0; e < kReleased; ++e) {
         const eng::GameObject& door = object();
-        world().spawn(*enemy.value, door.position() + kEnemyDepth, door.rotation, nullptr,
-                      enemy.value->root.name + std::to_string(e));
+        handOver(world().spawn(*enemy.value, door.position() + kEnemyDepth, door.rotation, nullptr,
+                               enemy.value->root.name + std::to_string(e)));
         co_await eng::wait(kCountDelay);
         ++Settings::of(*this).enemiesCount;
     }

@@ -27,8 +27,12 @@ class NewDoor : public eng::Behaviour {
   private:
     // The kinds the door lets out in `area`; none outside areas 1 to 6.
     const std::vector<eng::TemplateRef>* enemiesOf(int area) const;
+    // Hands an enemy let out what it would look up on its first frame, looked up once for all.
+    void handOver(eng::GameObject& enemy);
 
     bool canCreateEnemies = false;
+    eng::Handle player_;
+    std::vector<eng::SpriteRef> deathFrames_;
 };
 
 } // namespace game

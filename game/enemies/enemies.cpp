@@ -51,6 +51,10 @@ bool isCrossing(eng::Vec3 cell) {
     return std::fmod(cell.x, 2.0f) == 0 && std::fmod(cell.y, 2.0f) == 0; // -2 is even too
 }
 
+bool isPlayer(const eng::GameObject* o) {
+    return o && !o->destroyed() && o->activeInHierarchy() && o->name == "Player";
+}
+
 void setCircleCollider(eng::GameObject& enemy, bool on) {
     for (eng::Collider& c : enemy.colliders)
         if (c.shape == eng::Collider::Shape::Circle) c.enabled = on;
@@ -62,15 +66,14 @@ void EnemyWalk::setUpWalk() {
     eng::GameObject& o = object();
     anim = o.animatorInChildren();
     nextPos = o.position();
-    if (eng::GameObject* player = world().find("Player")) {
-        kaldor = player->handle();
-        kaldorTransform = player->handle();
+    if (!isPlayer(kaldor.get())) {
+        kaldor = kaldorTransform = {};
+        if (eng::GameObject* player = world().find("Player")) {
+            kaldor = player->handle();
+            kaldorTransform = player->handle();
+        }
     }
-    dieImageAnim.clear();
-    for (int i = 1; i <= 5; ++i) {
-        const std::string path = "Enemies/EnemyDieImage" + std::to_string(i);
-        dieImageAnim.push_back({path, &world().sprites().get(path)});
-    }
+    if (dieImageAnim.empty()) dieImageAnim = deathFrames(world());
     if (!o.body) world().log("enemy " + o.name + " has no physics body: it cannot walk");
 }
 

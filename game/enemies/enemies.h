@@ -35,6 +35,10 @@ bool samePlace(eng::Vec3 a, eng::Vec3 b);
 bool isCrossing(eng::Vec3 cell);
 // Switches the enemy's circular collider, the one flames and the player touch.
 void setCircleCollider(eng::GameObject& enemy, bool on);
+// Whether `o` is the player as enemies find it: the live, active object named "Player".
+bool isPlayer(const eng::GameObject* o);
+// The five death frames all enemies share, "Enemies/EnemyDieImage1" to "Enemies/EnemyDieImage5".
+std::vector<eng::SpriteRef> deathFrames(eng::GameWorld& world);
 
 // The fields the template sets, shared by both enemy behaviours.
 struct EnemyTuning {
@@ -96,6 +100,8 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
 
     eng::Vec3 nextPos;
     bool isFaint = false; // from the first flame on: it stands, and it no longer hurts
+    // Found on the first frame; whoever lets out many enemies (the door) may hand them in before
+    // it, looked up once for all: the player is kept while it is still the player.
     eng::Handle kaldor;
     eng::Handle kaldorTransform; // whose position counts as the player's
     std::vector<eng::SpriteRef> dieImageAnim;

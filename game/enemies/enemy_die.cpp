@@ -50,6 +50,16 @@ void showPicture(eng::GameObject& o, const eng::SpriteRef& picture) {
 
 // --- shared by both enemy behaviours ---
 
+std::vector<eng::SpriteRef> deathFrames(eng::GameWorld& world) {
+    static constexpr const char* kFrames[] = {"Enemies/EnemyDieImage1", "Enemies/EnemyDieImage2",
+                                              "Enemies/EnemyDieImage3", "Enemies/EnemyDieImage4",
+                                              "Enemies/EnemyDieImage5"};
+    std::vector<eng::SpriteRef> frames;
+    frames.reserve(std::size(kFrames));
+    for (const char* path : kFrames) frames.push_back({path, &world.sprites().get(path)});
+    return frames;
+}
+
 std::span<const std::string_view> EnemyWalk::contactTags() const {
     static constexpr std::string_view kTags[] = {"Explosion"};
     return kTags;

@@ -16,7 +16,10 @@ namespace {
 // Grid cells are centred on whole coordinates, where the arena's cells are, so a shape that fits
 // in its cell falls in one grid cell.
 int cellIndex(float v) {
-    return static_cast<int>(std::floor(v + 0.5f));
+    // floor(v + 0.5) without the library call: the cast cuts towards zero, one too high below 0.
+    const float t = v + 0.5f;
+    const int cut = static_cast<int>(t);
+    return cut - (t < static_cast<float>(cut) ? 1 : 0);
 }
 
 ShapeAt shapeOf(const GameObject& o, const Collider& col) {
@@ -125,10 +128,14 @@ void reserveCells(std::vector<std::vector<uint32_t>>& cells, size_t count) {
     for (auto& c : cells) c.reserve(kRoom);
 }
 
-// The grid holds at most this many cells a side; a runaway shape beyond sits in an edge cell.
-constexpr int kMaxGridSide = 512;
-// Room left around the shapes when the grid grows, so that it grows seldom.
-constexpr int kGridMargin = 8;
+// The grid's sides: powers of two, as long as the span of what it has held, up to this many cells.
+constexpr int kMinGridSide = 8, kMaxGridSide = 64;
+
+int gridSide(int span) {
+    int side = kMinGridSide;
+    while (side < span && side < kMaxGridSide) side *= 2;
+    return side;
+}
 
 } // namespace
 
@@ -170,42 +177,42 @@ std::vector<uint32_t>* Physics::slotEntries(const GameObject& o) {
 }
 
 void Physics::cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const {
-    x0 = cellIndex(b.minX) - gridMinX_;
-    y0 = cellIndex(b.minY) - gridMinY_;
-    x1 = cellIndex(b.maxX) - gridMinX_;
-    y1 = cellIndex(b.maxY) - gridMinY_;
+    // A box wider than the grid lies in every column once.
+    x0 = cellIndex(b.minX), y0 = cellIndex(b.minY);
+    x1 = std::min(cellIndex(b.maxX), x0 + gridW_ - 1);
+    y1 = std::min(cellIndex(b.maxY), y0 + gridH_ - 1);
 }
 
-void Physics::growGrid(int x0, int y0, int x1, int y1) {
-    // Cell indices relative to the old grid; the new one holds the old one and the new box.
-    int minX = x0 + gridMinX_, minY = y0 + gridMinY_, maxX = x1 + gridMinX_, maxY = y1 + gridMinY_;
-    if (gridW_ > 0) {
-        minX = std::min(minX, gridMinX_), minY = std::min(minY, gridMinY_);
-        maxX = std::max(maxX, gridMinX_ + gridW_ - 1),
-        maxY = std::max(maxY, gridMinY_ + gridH_ - 1);
+size_t Physics::cellAt(int x, int y) const {
+    // Sides are powers of two: the mask wraps negative cells too.
+    return static_cast<size_t>(y & (gridH_ - 1)) * static_cast<size_t>(gridW_) +
+           static_cast<size_t>(x & (gridW_ - 1));
+}
+
+void Physics::fitGrid(const Box& b) {
+    const int x0 = cellIndex(b.minX), y0 = cellIndex(b.minY);
+    const int x1 = cellIndex(b.maxX), y1 = cellIndex(b.maxY);
+    if (gridW_ == 0) {
+        spanMinX_ = x0, spanMinY_ = y0, spanMaxX_ = x1, spanMaxY_ = y1;
+    } else {
+        if (x0 >= spanMinX_ && y0 >= spanMinY_ && x1 <= spanMaxX_ && y1 <= spanMaxY_) return;
+        spanMinX_ = std::min(spanMinX_, x0), spanMinY_ = std::min(spanMinY_, y0);
+        spanMaxX_ = std::max(spanMaxX_, x1), spanMaxY_ = std::max(spanMaxY_, y1);
     }
-    minX -= kGridMargin, minY -= kGridMargin, maxX += kGridMargin, maxY += kGridMargin;
-    const int w = std::min(maxX - minX + 1, kMaxGridSide);
-    const int h = std::min(maxY - minY + 1, kMaxGridSide);
-    if (w == gridW_ && h == gridH_ && minX == gridMinX_ && minY == gridMinY_) return;
-    gridMinX_ = minX, gridMinY_ = minY, gridW_ = w, gridH_ = h;
-    const size_t cellCount = static_cast<size_t>(gridW_) * gridH_;
-    reserveCells(cells_, cellCount);
+    // Every whole number has its cell whatever the size; a grid as long as the span of what it
+    // has held keeps distinct cells apart, and a shape far out shares a cell with few.
+    const int w = gridSide(spanMaxX_ - spanMinX_ + 1), h = gridSide(spanMaxY_ - spanMinY_ + 1);
+    if (w == gridW_ && h == gridH_) return;
+    gridW_ = w, gridH_ = h;
+    reserveCells(cells_, static_cast<size_t>(gridW_) * gridH_);
     for (auto& c : cells_) c.clear();
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!e.inGrid) continue;
-        place(e);
+        cellsOf(e.box, e.x0, e.y0, e.x1, e.y1);
         for (int y = e.y0; y <= e.y1; ++y)
-            for (int x = e.x0; x <= e.x1; ++x)
-                cells_[static_cast<size_t>(y) * gridW_ + x].push_back(i);
+            for (int x = e.x0; x <= e.x1; ++x) cells_[cellAt(x, y)].push_back(i);
     }
-}
-
-void Physics::place(Entry& e) {
-    cellsOf(e.box, e.x0, e.y0, e.x1, e.y1);
-    e.x0 = std::clamp(e.x0, 0, gridW_ - 1), e.x1 = std::clamp(e.x1, 0, gridW_ - 1);
-    e.y0 = std::clamp(e.y0, 0, gridH_ - 1), e.y1 = std::clamp(e.y1, 0, gridH_ - 1);
 }
 
 void Physics::enterEntry(uint32_t index) {
@@ -216,11 +223,9 @@ void Physics::enterEntry(uint32_t index) {
         dynamic_.push_back(index);
         return;
     }
-    int x0, y0, x1, y1;
-    cellsOf(e.box, x0, y0, x1, y1);
-    if (gridW_ == 0 || x0 < 0 || y0 < 0 || x1 >= gridW_ || y1 >= gridH_) growGrid(x0, y0, x1, y1);
+    fitGrid(e.box);
     Entry& placed = entries_[index];
-    place(placed);
+    cellsOf(placed.box, placed.x0, placed.y0, placed.x1, placed.y1);
     // The shapes of the grid it overlaps make pairs that last until one of the two moves or goes.
     gatherStatic(placed.box, candidates_);
     for (uint32_t other : candidates_) {
@@ -234,8 +239,7 @@ void Physics::enterEntry(uint32_t index) {
                                placed.visit, o.visit, objects, false});
     }
     for (int y = placed.y0; y <= placed.y1; ++y)
-        for (int x = placed.x0; x <= placed.x1; ++x)
-            cells_[static_cast<size_t>(y) * gridW_ + x].push_back(index);
+        for (int x = placed.x0; x <= placed.x1; ++x) cells_[cellAt(x, y)].push_back(index);
     placed.inGrid = true;
 }
 
@@ -246,7 +250,7 @@ void Physics::leaveEntry(uint32_t index) {
     } else {
         for (int y = e.y0; y <= e.y1; ++y)
             for (int x = e.x0; x <= e.x1; ++x) {
-                auto& cell = cells_[static_cast<size_t>(y) * gridW_ + x];
+                auto& cell = cells_[cellAt(x, y)];
                 auto it = std::find(cell.begin(), cell.end(), index);
                 *it = cell.back();
                 cell.pop_back();
@@ -322,8 +326,13 @@ void Physics::enter(GameObject& o) {
         mine.push_back(index);
         enterEntry(index);
     }
-    if (o.body && std::find(bodies_.begin(), bodies_.end(), &o) == bodies_.end())
-        bodies_.push_back(&o);
+    if (o.body && !std::exchange(inBodies(o), true)) bodies_.push_back(&o);
+}
+
+uint8_t& Physics::inBodies(const GameObject& o) {
+    const uint32_t slot = o.handle().slot();
+    if (slot >= inBodies_.size()) inBodies_.resize(slot + 1);
+    return inBodies_[slot];
 }
 
 void Physics::leave(GameObject& o) {
@@ -339,8 +348,8 @@ void Physics::leave(GameObject& o) {
         freeEntries_.push_back(index);
     }
     mine.clear();
-    if (auto it = std::find(bodies_.begin(), bodies_.end(), &o); it != bodies_.end())
-        bodies_.erase(it);
+    if (std::exchange(inBodies(o), false))
+        bodies_.erase(std::find(bodies_.begin(), bodies_.end(), &o));
 }
 
 void Physics::added(GameObject& o) {
@@ -448,6 +457,7 @@ void Physics::rebuild() {
     for (auto& c : cells_) c.clear();
     dynamic_.clear();
     bodies_.clear();
+    std::fill(inBodies_.begin(), inBodies_.end(), 0);
     freshPairs_.clear();
     world_.forEachObject([&](GameObject& o) {
         if (!o.destroyed()) added(o);
@@ -477,11 +487,9 @@ void Physics::gatherStatic(const Box& b, std::vector<uint32_t>& out) {
     if (gridW_ == 0) return;
     int x0, y0, x1, y1;
     cellsOf(b, x0, y0, x1, y1);
-    x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
-    y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
     if (x0 == x1 && y0 == y1) {
         // One cell, the usual case: nothing can come twice.
-        const auto& cell = cells_[static_cast<size_t>(y0) * gridW_ + x0];
+        const auto& cell = cells_[cellAt(x0, y0)];
         out.insert(out.end(), cell.begin(), cell.end());
         return;
     }
@@ -491,7 +499,7 @@ void Physics::gatherStatic(const Box& b, std::vector<uint32_t>& out) {
     }
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x)
-            for (uint32_t i : cells_[static_cast<size_t>(y) * gridW_ + x]) {
+            for (uint32_t i : cells_[cellAt(x, y)]) {
                 if (mark_[i] == markStamp_) continue;
                 mark_[i] = markStamp_;
                 out.push_back(i);
@@ -563,17 +571,6 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
 }
 
 // ---------------------------------------------------------------- the step
-
-bool Physics::inContact(uint32_t ia, uint32_t ib) {
-    const Entry& a = entries_[ia];
-    const Entry& b = entries_[ib];
-    if (a.object == b.object || !(a.collider->trigger || b.collider->trigger)) return false;
-    if (!live(a) || !live(b)) return false;
-    // Who hears whom, from the behaviours and tags as they are now.
-    const bool heardNow = (hearing(*a.object) & tagBit(b.object->tag)) != 0 ||
-                          (hearing(*b.object) & tagBit(a.object->tag)) != 0;
-    return heardNow && overlaps(shapeNow(a), shapeNow(b));
-}
 
 Physics::Keyed Physics::contactOf(uint64_t key, uint32_t ia, uint32_t ib) const {
     const Entry& a = entries_[ia];
@@ -723,13 +720,30 @@ size_t Physics::contactCount() const {
 }
 
 void Physics::findEveryPair() {
-    // The reference: every shape against every other, where it is now.
+    // The reference: every shape against every other, where it is now, and who hears whom from
+    // the behaviours and tags as they are now.
     bodyNow_.clear();
-    for (uint32_t i = 0; i < entries_.size(); ++i)
-        for (uint32_t j = i + 1; j < entries_.size(); ++j)
-            if (entries_[i].object && entries_[j].object && inContact(i, j))
-                bodyNow_.push_back(
-                    {pairKey(entries_[i].collider->id, entries_[j].collider->id), i, j});
+    everyNow_.clear();
+    for (const Entry& e : entries_) {
+        Entry& now = everyNow_.emplace_back();
+        if (!e.object) continue;
+        now.object = e.object;
+        now.collider = e.collider;
+        now.shape = shapeNow(e);
+        now.tag = tagBit(e.object->tag);
+        now.hears = hearing(*e.object);
+    }
+    for (uint32_t i = 0; i < entries_.size(); ++i) {
+        const Entry& a = everyNow_[i];
+        if (!a.object || !live(a)) continue;
+        for (uint32_t j = i + 1; j < entries_.size(); ++j) {
+            const Entry& b = everyNow_[j];
+            if (!b.object || a.object == b.object || !live(b)) continue;
+            if ((a.collider->trigger || b.collider->trigger) && heard(a, b) &&
+                overlaps(a.shape, b.shape))
+                bodyNow_.push_back({pairKey(a.collider->id, b.collider->id), i, j});
+        }
+    }
     std::sort(bodyNow_.begin(), bodyNow_.end(), byKey<Found>);
 }
 
@@ -771,11 +785,9 @@ void Physics::findBodyPairs() {
         for (uint32_t k = 0; k < movers_.size(); ++k) {
             int x0, y0, x1, y1;
             cellsOf(entries_[movers_[k]].box, x0, y0, x1, y1);
-            x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
-            y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
             for (int y = y0; y <= y1; ++y)
                 for (int x = x0; x <= x1; ++x) {
-                    const uint32_t cell = static_cast<uint32_t>(y * gridW_ + x);
+                    const auto cell = static_cast<uint32_t>(cellAt(x, y));
                     if (bodyCells_[cell].empty()) bodyCellsUsed_.push_back(cell);
                     bodyCells_[cell].push_back(k);
                 }
@@ -793,8 +805,6 @@ void Physics::findBodyPairs() {
         }
         int x0, y0, x1, y1;
         cellsOf(ea.box, x0, y0, x1, y1);
-        x0 = std::clamp(x0, 0, gridW_ - 1), x1 = std::clamp(x1, 0, gridW_ - 1);
-        y0 = std::clamp(y0, 0, gridH_ - 1), y1 = std::clamp(y1, 0, gridH_ - 1);
         bodyCandidates_.clear();
         const bool oneCell = x0 == x1 && y0 == y1;
         if (!oneCell && ++bodyMarkStamp_ == 0) {
@@ -803,7 +813,7 @@ void Physics::findBodyPairs() {
         }
         for (int y = y0; y <= y1; ++y)
             for (int x = x0; x <= x1; ++x) {
-                const auto& cell = bodyCells_[static_cast<size_t>(y) * gridW_ + x];
+                const auto& cell = bodyCells_[cellAt(x, y)];
                 for (auto it = std::upper_bound(cell.begin(), cell.end(), k); it != cell.end();
                      ++it) {
                     if (!oneCell) {

@@ -183,10 +183,13 @@ class Physics {
     void enterEntry(uint32_t index);
     void restStill();
     void leaveEntry(uint32_t index);
-    void place(Entry& e);
-    void growGrid(int x0, int y0, int x1, int y1);
+    // The grid's cells of a box, as whole coordinates (at most a grid's side of them each way),
+    // and where a cell's list is kept; the grid grows to the span of what enters it.
     void cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const;
+    size_t cellAt(int x, int y) const;
+    void fitGrid(const Box& b);
     std::vector<uint32_t>* slotEntries(const GameObject& o);
+    uint8_t& inBodies(const GameObject& o);
     // Brings watched objects (and everything, after markDirty) up to date.
     void sync();
     void rebuild();
@@ -205,7 +208,6 @@ class Physics {
     }
     uint8_t switches(const Entry& e) const;
     Shape shapeNow(const Entry& e) const;
-    bool inContact(uint32_t a, uint32_t b);
     Keyed contactOf(uint64_t key, uint32_t a, uint32_t b) const;
     // The still shapes' side of a step: pairs that came, went or were switched, as contacts
     // that begin (`stillOn_`) and end (`stillOff_`).
@@ -232,6 +234,7 @@ class Physics {
     std::vector<std::vector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
+    std::vector<uint8_t> inBodies_;             // whether it is in `bodies_`, by handle slot
     std::vector<Watched> watched_;
     // Overlapping shapes of the grid, contact-only or not, in no order; those found since the
     // last step wait in `freshPairs_` and join them before the next one. `pairsStale_`: an
@@ -243,8 +246,10 @@ class Physics {
     std::vector<Keyed> stillOn_, stillOff_, keyedScratch_;
     std::vector<Found> foundScratch_;
 
-    // Uniform grid of cell size 1, grown to hold what enters it.
-    int gridMinX_ = 0, gridMinY_ = 0, gridW_ = 0, gridH_ = 0;
+    // Uniform grid of cell size 1 that wraps around, its sides grown to the span of what has
+    // entered it (up to a limit past which shapes far apart share cells).
+    int gridW_ = 0, gridH_ = 0;
+    int spanMinX_ = 0, spanMinY_ = 0, spanMaxX_ = 0, spanMaxY_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
 
     // Pairs in contact after the last step with a shape on a body, sorted by key (lower id << 32
@@ -269,6 +274,7 @@ class Physics {
     uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
     std::vector<std::string> tags_; // the tags met so far, in the order of their bits
+    std::vector<Entry> everyNow_;   // the exhaustive check's view of every entry
 };
 
 } // namespace eng

@@ -56,6 +56,7 @@ World::~World() {
         if (r->root) r->root.destroy();
     routines_.clear();
     scheduled_.clear();
+    scheduledPool_.clear();
     operations_.clear();
     for (auto& s : slots_)
         if (s.object && s.object->audio) audio_->release(*s.object->audio);
@@ -295,24 +296,42 @@ template <typename T> bool dueLater(const T& a, const T& b) {
 
 void World::schedule(GameObject& owner, const std::string& name, float delay,
                      std::function<void()> op) {
-    scheduled_.push_back({owner.handle(), name, time_ + delay, std::move(op), scheduleOrder_++});
-    std::push_heap(scheduled_.begin(), scheduled_.end(), dueLater<Scheduled>);
+    uint32_t slot;
+    if (!freeScheduled_.empty()) {
+        slot = freeScheduled_.back();
+        freeScheduled_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(scheduledPool_.size());
+        scheduledPool_.emplace_back();
+    }
+    Scheduled& s = scheduledPool_[slot];
+    s.owner = owner.handle();
+    s.name = name;
+    s.op = std::move(op);
+    scheduled_.push_back({time_ + delay, scheduleOrder_++, slot});
+    std::push_heap(scheduled_.begin(), scheduled_.end(), dueLater<Due>);
 }
 
 void World::runScheduled() {
     // Due operations run in the order they fall due, ties in the order they were scheduled; new
     // ones wait for the next pass. Those of objects that went are dropped when they fall due.
-    std::vector<Scheduled> due;
+    std::vector<Due> due;
     due.swap(dueScheduled_);
     while (!scheduled_.empty() && scheduled_.front().at <= time_ + kTimeEpsilon) {
-        std::pop_heap(scheduled_.begin(), scheduled_.end(), dueLater<Scheduled>);
-        due.push_back(std::move(scheduled_.back()));
+        std::pop_heap(scheduled_.begin(), scheduled_.end(), dueLater<Due>);
+        due.push_back(scheduled_.back());
         scheduled_.pop_back();
     }
-    for (Scheduled& s : due) {
-        GameObject* owner = s.owner.get();
-        if (!owner || owner->destroyPending_) continue;
-        s.op();
+    for (const Due& d : due) {
+        // Taken out of the pool first: the operation may schedule others, which reuse its slot.
+        Scheduled& s = scheduledPool_[d.slot];
+        const Handle owner = s.owner;
+        std::function<void()> op = std::move(s.op);
+        s.op = nullptr;
+        freeScheduled_.push_back(d.slot);
+        const GameObject* o = owner.get();
+        if (!o || o->destroyPending_) continue;
+        op();
     }
     due.clear();
     dueScheduled_.swap(due);

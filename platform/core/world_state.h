@@ -108,12 +108,16 @@ struct WorldState {
     size_t spawnDepth_ = 0;
 
     // --- routines, scheduled operations and named operations ---
+    // A scheduled operation waits in a pool, and the heap orders only when it falls due.
     struct Scheduled {
         Handle owner;
         std::string name;
-        double at;
         std::function<void()> op;
+    };
+    struct Due {
+        double at;
         uint64_t order;
+        uint32_t slot; // in `scheduledPool_`
     };
     struct Operation {
         Handle owner;
@@ -121,8 +125,10 @@ struct WorldState {
     };
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
-    std::vector<Scheduled> scheduled_;    // a heap: the one due first on top
-    std::vector<Scheduled> dueScheduled_; // reused by every frame
+    std::vector<Due> scheduled_;    // a heap: the one due first on top
+    std::vector<Due> dueScheduled_; // reused by every frame
+    std::vector<Scheduled> scheduledPool_;
+    std::vector<uint32_t> freeScheduled_;
     uint64_t scheduleOrder_ = 0;
     std::unordered_map<std::string, std::vector<Operation>> operations_;
 

@@ -96,6 +96,34 @@ TEST(Door, TwoFlamesBeginningOnAnArmedDoorTogetherReleaseEight) {
     EXPECT_EQ(w.settings().enemiesCount, 8);
 }
 
+TEST(Door, EachEnemyLetOutFollowsThePlayerAsItIsOnTheEnemysFirstFrame) {
+    DoorWorld w(6);
+    eng::GameObject& player = w.world->create("Player");
+    w.burn(0.2f);
+    w.flame(0, 0);
+    // The first comes out while the player is away (inactive), the second once it is back.
+    auto nextOut = [&](size_t count) {
+        while (w.released().size() < count) w.frame();
+    };
+    nextOut(1);
+    player.setActive(false);
+    w.frame();
+    const game::Enemies& first = *w.released()[0]->get<game::Enemies>();
+    EXPECT_FALSE(first.kaldor.get());
+    EXPECT_EQ(first.dieImageAnim.size(), 5u);
+    player.setActive(true);
+    nextOut(2);
+    w.frame();
+    for (const eng::GameObject* e : w.released()) {
+        const game::Enemies& enemy = *e->get<game::Enemies>();
+        if (&enemy == &first) continue;
+        EXPECT_EQ(enemy.kaldor.get(), &player);
+        EXPECT_EQ(enemy.kaldorTransform.get(), &player);
+        ASSERT_EQ(enemy.dieImageAnim.size(), 5u);
+        EXPECT_EQ(enemy.dieImageAnim[4].path, "Enemies/EnemyDieImage5");
+    }
+}
+
 const std::vector<eng::TemplateRef>& kindsOf(const game::NewDoor& d, int area) {
     const std::vector<eng::TemplateRef>* byArea[] = {&d.Area1Enemies, &d.Area2Enemies,
                                                      &d.Area3Enemies, &d.Area4Enemies,
