@@ -14,8 +14,9 @@ WEB_BUILD ?= build-web
 FUZZ_BUILD ?= build-fuzz
 # Each fuzz target's run in `make fuzz`, in seconds (the suite's short runs take 20).
 FUZZ_SECONDS ?= 300
-# Processes each fuzz target runs in at once during `make fuzz` (1: one, without libFuzzer's forks).
-FUZZ_FORKS ?= 1
+# Processes each fuzz target runs in at once during `make fuzz`: the six targets share the cores
+# (1: one, without libFuzzer's forks).
+FUZZ_FORKS ?= $(shell n=$$(nproc 2>/dev/null || echo 1); echo $$(( n / 6 > 1 ? n / 6 : 1 )))
 CMAKE_FLAGS ?=
 # Our own builds treat warnings as errors (a plain cmake build, a packager's, does not).
 WERROR ?= ON
