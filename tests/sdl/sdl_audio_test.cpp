@@ -18,8 +18,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The card's buffers are 1024 samples; a margin of several of them covers the one in flight.
-constexpr size_t kMargin = 4096;
+// The card's buffers are 1024 samples. The file's size runs behind what the card was handed by
+// the buffer in flight and by what the driver's buffered file has not yet written (up to 8 KB,
+// 4096 samples): a margin of eight buffers covers both on a loaded machine.
+constexpr size_t kMargin = 8192;
 
 class SdlAudio : public ::testing::Test {
   protected:
