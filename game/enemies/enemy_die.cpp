@@ -9,6 +9,7 @@
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 
 namespace game {
@@ -62,12 +63,16 @@ std::vector<eng::SpriteRef> deathFrames(eng::GameWorld& world) {
 
 std::span<const std::string_view> EnemyWalk::contactTags() const {
     static constexpr std::string_view kTags[] = {"Explosion"};
+    // Fainted, it has nothing more to do with flames.
+    if (isFaint) return {};
     return kTags;
 }
 
 bool EnemyWalk::faintsAt(const eng::GameObject& other) {
     if (isFaint || other.tag != "Explosion") return false;
     isFaint = true;
+    // The flames that go on passing over it (a pile on the door's cell) cost nothing now.
+    world().physics().hearingChanged(object());
     return true;
 }
 

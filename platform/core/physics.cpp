@@ -397,6 +397,52 @@ void Physics::heardMore(GameObject& o) {
     }
 }
 
+void Physics::hearingChanged(GameObject& o) {
+    const std::vector<uint32_t>& mine = *slotEntries(o);
+    const uint64_t hears = hearing(o);
+    const uint64_t had = mine.empty() ? hears : entries_[mine.front()].hears;
+    // What it stopped hearing goes first, so that what it came to hear is looked for on its own.
+    if ((had & ~hears) != 0) heardLess(o, had & hears);
+    if ((hears & ~had) != 0) heardMore(o);
+}
+
+uint64_t Physics::hearsOf(const GameObject& o) {
+    const std::vector<uint32_t>& mine = *slotEntries(o);
+    return exhaustive_ || mine.empty() ? hearing(o) : entries_[mine.front()].hears;
+}
+
+uint64_t Physics::tagOf(const GameObject& o) {
+    const std::vector<uint32_t>& mine = *slotEntries(o);
+    return exhaustive_ || mine.empty() ? tagBit(o.tag) : entries_[mine.front()].tag;
+}
+
+void Physics::heardLess(GameObject& o, uint64_t hears) {
+    for (uint32_t index : *slotEntries(o)) entries_[index].hears = hears;
+    const Handle self = o.handle();
+    const uint64_t selfTag = tagOf(o);
+    // Whether the pair of `o` and the other object of `c` is still heard.
+    auto stillHeard = [&](const Contact& c) {
+        GameObject* other = (c.a == self ? c.b : c.a).get();
+        return !other || (hears & tagOf(*other)) != 0 || (hearsOf(*other) & selfTag) != 0;
+    };
+    auto mineToo = [&](const Contact& c) { return c.a == self || c.b == self; };
+    std::erase_if(bodyContacts_,
+                  [&](const Keyed& k) { return mineToo(k.contact) && !stillHeard(k.contact); });
+    // A kept pair whose shapes are both where they were goes; one that is stale already (a shape
+    // left or moved since the last step) stops touching, so that it goes without an end.
+    std::erase_if(staticPairs_, [&](Pair& p) {
+        if (!mineToo(p.objects) || stillHeard(p.objects)) return false;
+        if (entries_[p.a].visit != p.aVisit || entries_[p.b].visit != p.bVisit) {
+            p.touching = false;
+            return false;
+        }
+        --entries_[p.a].pairs;
+        --entries_[p.b].pairs;
+        return true;
+    });
+    // Pairs found since the last step are looked at when they join (mergeFreshPairs).
+}
+
 void Physics::moved(GameObject& o) {
     // The object's shapes and those of its children (which move with it) take their new places.
     std::vector<uint32_t>& mine = *slotEntries(o);
@@ -643,6 +689,8 @@ void Physics::mergeFreshPairs() {
     }
     for (Pair p : freshPairs_) {
         if (!current(p.a, p.aVisit) || !current(p.b, p.bVisit)) continue;
+        // A side may have stopped hearing the other since it was found.
+        if (!heard(entries_[p.a], entries_[p.b])) continue;
         // Its switches as they are now; an entry in no other pair takes them as seen (one in
         // others keeps what they saw, so that the poll below finds a change for them).
         uint8_t now[2];
