@@ -79,6 +79,8 @@ class GameWorld {
     virtual float timeScale() const = 0;
     virtual void setTimeScale(float scale) = 0; // 0 stops physics steps and every wait
     virtual uint64_t frameCount() const = 0;
+    // Routines begun so far: the same count twice means that none began in between.
+    virtual uint64_t routinesBegun() const = 0;
     virtual int targetFrameRate() const = 0;
     virtual void setTargetFrameRate(int fps) = 0;
     virtual const ScreenInfo& screen() const = 0; // size, density and platform
