@@ -22,12 +22,13 @@ constexpr float kChainTop = 3;        // the fourth kill of a chain and every la
 constexpr float kPopupLife = 2.0f;
 constexpr eng::Vec3 kPopupOffset{-0.2f, 0, 0};
 
-// The awards that show a popup, each with its picture.
+// The awards that show a popup, each with its picture (held as text, so that a popup made
+// builds no name).
 struct Rung {
     int value;
-    const char* popup;
+    std::string popup;
 };
-constexpr Rung kLadder[] = {
+const Rung kLadder[] = {
     {100, "Prefabs/Scores_100"},   {200, "Prefabs/Scores_200"},   {400, "Prefabs/Scores_400"},
     {800, "Prefabs/Scores_800"},   {1000, "Prefabs/Scores_1000"}, {1600, "Prefabs/Scores_1600"},
     {2000, "Prefabs/Scores_2000"}, {3200, "Prefabs/Scores_3200"}, {4000, "Prefabs/Scores_4000"},
@@ -100,7 +101,7 @@ void EnemyWalk::instantiateScore() {
             eng::GameObject& popup = world().spawn(rung.popup, o.position() + kPopupOffset);
             world().destroy(popup, kPopupLife);
         }
-    const std::string what = o.templatePath.empty() ? o.name : o.templatePath;
+    const std::string& what = o.templatePath.empty() ? o.name : o.templatePath;
     Settings::of(*this).addScore(score, what);
 }
 

@@ -108,6 +108,8 @@ class GameWorld {
     // A screenshot of the next frame drawn, written to `path`.
     virtual void requestScreenshot(std::string path) = 0;
     virtual void trace(const std::string& type, TraceFields fields) = 0;
+    // Whether trace() goes anywhere: a caller may skip building the fields when it does not.
+    virtual bool tracing() const = 0;
     virtual void log(const std::string& text) = 0; // a debug line: stdout and the trace
 
   protected:

@@ -603,17 +603,84 @@ void Physics::probe(Vec2 origin, Vec2 direction, float length, std::string& tags
 }
 
 std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
+    sync();
     const Vec2 delta = to - from;
-    rayAll(from, delta, delta.length(), hits_);
-    if (hits_.empty()) return std::nullopt;
-    // Among those containing the start, a solid collider is met before a contact-only one.
-    auto better = [](const Hit& a, const Hit& b) {
-        if (a.distance != b.distance) return a.distance < b.distance;
-        if (a.distance == 0 && a.collider->trigger != b.collider->trigger)
-            return !a.collider->trigger;
-        return a.collider->id < b.collider->id;
+    const float length = delta.length();
+    const Vec2 d = length > 0 ? delta * (1.0f / length) : Vec2{};
+    const Vec2 end = from + d * length;
+    const Box bounds{std::min(from.x, end.x), std::min(from.y, end.y), std::max(from.x, end.x),
+                     std::max(from.y, end.y)};
+    // The nearest; among those containing the start, a solid collider is met before a
+    // contact-only one; then the lower id.
+    std::optional<Hit> best;
+    auto consider = [&](uint32_t i) {
+        const Entry& e = entries_[i];
+        if (!live(e)) return;
+        const float t = segmentHit(shapeNow(e), from, d, length);
+        if (t < 0) return;
+        if (best) {
+            if (t != best->distance) {
+                if (t > best->distance) return;
+            } else if (t == 0 && e.collider->trigger != best->collider->trigger) {
+                if (e.collider->trigger) return;
+            } else if (e.collider->id > best->collider->id) {
+                return;
+            }
+        }
+        best = Hit{e.object, e.collider, t};
     };
-    return *std::min_element(hits_.begin(), hits_.end(), better);
+    if (exhaustive_) {
+        gather(bounds, candidates_);
+        for (uint32_t i : candidates_) consider(i);
+        return best;
+    }
+    // The few shapes on bodies, wherever they are now.
+    for (uint32_t i : dynamic_) {
+        Box box;
+        shapeOfBounds(shapeNow(entries_[i]), box.minX, box.minY, box.maxX, box.maxY);
+        if (box.maxX < bounds.minX || box.minX > bounds.maxX || box.maxY < bounds.minY ||
+            box.minY > bounds.maxY)
+            continue;
+        consider(i);
+    }
+    if (gridW_ == 0) return best;
+    // The grid's cells the segment crosses, in order, until what is met in a cell lies nearer
+    // than the next cell begins. A segment that would cross more cells than the grid has looks
+    // at each of its cells once instead.
+    int x = cellIndex(from.x), y = cellIndex(from.y);
+    const int ex = cellIndex(end.x), ey = cellIndex(end.y);
+    const int steps = std::abs(ex - x) + std::abs(ey - y);
+    if (steps >= gridW_ + gridH_) {
+        gatherStatic(bounds, candidates_);
+        for (uint32_t i : candidates_) consider(i);
+        return best;
+    }
+    // Cells are centred on whole coordinates: their sides lie at halves.
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    const int sx = ex > x ? 1 : -1, sy = ey > y ? 1 : -1;
+    float nextX =
+        d.x != 0 ? (static_cast<float>(x) + 0.5f * static_cast<float>(sx) - from.x) / d.x : kFar;
+    float nextY =
+        d.y != 0 ? (static_cast<float>(y) + 0.5f * static_cast<float>(sy) - from.y) / d.y : kFar;
+    const float acrossX = d.x != 0 ? 1 / std::fabs(d.x) : kFar;
+    const float acrossY = d.y != 0 ? 1 / std::fabs(d.y) : kFar;
+    // Rounding may place a crossing a little off: a cell more is looked at rather than one less.
+    constexpr float kSlack = 1e-3f;
+    for (int n = 0;; ++n) {
+        for (uint32_t i : cells_[cellAt(x, y)]) consider(i);
+        if (n == steps) break;
+        const bool alongX = x != ex && (y == ey || nextX <= nextY);
+        const float leaves = alongX ? nextX : nextY;
+        if (best && best->distance < leaves - kSlack) break;
+        if (alongX) {
+            x += sx;
+            nextX += acrossX;
+        } else {
+            y += sy;
+            nextY += acrossY;
+        }
+    }
+    return best;
 }
 
 // ---------------------------------------------------------------- the step

@@ -129,6 +129,7 @@ class World final : public GameWorld, private WorldState {
 
     void requestScreenshot(std::string path) override { screenshotRequest_ = std::move(path); }
     void trace(const std::string& type, TraceFields fields) override;
+    bool tracing() const override { return trace_ != nullptr; }
     void log(const std::string& text) override;
 
   protected:
