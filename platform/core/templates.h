@@ -96,7 +96,7 @@ class Template {
     ObjectSpec root;
 };
 
-class Templates : public TemplateSource {
+class Templates final : public TemplateSource {
   public:
     Templates(World& world, const Resources& resources) : world_(world), resources_(resources) {}
     // A template that names itself in a field holds itself: each is emptied so that it goes.
