@@ -423,7 +423,7 @@ void Physics::remember(Watched& w, const GameObject& o) {
     w.colliderCount = o.colliders.size();
     w.position = o.position();
     w.body = o.body != nullptr;
-    w.shapes = o.colliders;
+    w.shapes.assign(o.colliders.begin(), o.colliders.end());
     w.tag = o.tag;
 }
 
@@ -585,9 +585,8 @@ bool touching(uint8_t a, uint8_t b, uint8_t live, uint8_t trigger) {
     return (a & b & live) && ((a | b) & trigger);
 }
 
-template <typename T> bool byKey(const T& x, const T& y) {
-    return x.key < y.key;
-}
+// An object, not a function, so that the sorts inline the comparison.
+template <typename T> constexpr auto byKey = [](const T& x, const T& y) { return x.key < y.key; };
 
 // Sorts by key: a radix sort on the two collider ids of the key for the long lists a blast makes
 // (thousands of contacts beginning at once), a comparison sort for the short ones.
