@@ -338,12 +338,7 @@ class JsonReader : public FieldVisitor {
         if (values_) values_->push_back({place_, name, std::move(value)});
     }
     TemplateRef templateRef(const std::string& path) {
-        TemplateRef r;
-        r.path = path;
-        // One that is being compiled now (a template that refers back to one that refers to
-        // it) is complete by the time anything spawns it.
-        r.value = world_.templates().get(path);
-        return r;
+        return {path, world_.templates().link(path)};
     }
 
     const json& node_;
@@ -485,7 +480,14 @@ Templates::~Templates() {
     for (auto& [path, t] : cache_) t->root = {};
 }
 
+TemplateLink Templates::link(const std::string& path) {
+    if (auto it = links_.find(path); it != links_.end()) return it->second;
+    resources_.require(path, ".json");
+    return links_.emplace(path, TemplateLink(*this, path)).first->second;
+}
+
 void Templates::forget(const std::string& prefix) {
+    std::erase_if(links_, [&](const auto& entry) { return entry.first.rfind(prefix, 0) == 0; });
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->first.rfind(prefix, 0) != 0) {
             ++it;
