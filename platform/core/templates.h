@@ -15,6 +15,7 @@
 
 #include "platform/base/math.h"
 #include "platform/core/audio.h"
+#include "platform/core/content_json.h"
 #include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
@@ -117,7 +118,7 @@ class Templates final : public TemplateSource {
     void forget(const std::string& prefix);
     // Compiles one object description (template file or scene entry); `keys` lead to it within
     // its file ("children[2]."), and `depth` counts the parents it has there.
-    ObjectSpec compile(const nlohmann::json& node, const std::string& path, const std::string& file,
+    ObjectSpec compile(const ContentValue& node, const std::string& path, const std::string& file,
                        const std::string& defaultName, const std::string& keys = "", int depth = 0);
 
   private:
@@ -137,9 +138,10 @@ class Templates final : public TemplateSource {
     std::vector<std::string> fresh_;
 };
 
-// Parses JSON that may carry // and /* */ comments; throws ContentError naming path and file.
-nlohmann::json parseContentJson(const std::string& text, const std::string& path,
-                                const std::string& file);
+// Reads JSON that may carry // and /* */ comments; throws ContentError naming path and file.
+ContentDoc parseContentDoc(std::string text, const std::string& path, const std::string& file);
+// The same, as the library's document.
+nlohmann::json parseContentJson(std::string text, const std::string& path, const std::string& file);
 
 // A field naming another object, to be resolved once the spawn is complete.
 struct PendingObjectRef {
