@@ -762,7 +762,7 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, Spawn
         o.animator->enabled = desc.animatorEnabled;
         noteAnimated(o);
     }
-    o.colliders = desc.colliders;
+    o.colliders.assign(desc.colliders.begin(), desc.colliders.end());
     for (Collider& c : o.colliders) c.id = physics_->nextColliderId();
     if (desc.body) o.body = std::make_unique<Body>(*desc.body);
     if (desc.audio) {
