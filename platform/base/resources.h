@@ -30,12 +30,17 @@ class Resources {
                                   const std::string& ending) const {
         return root_ / (resourcePath + ending);
     }
+    // The same file's name as text, without the cost of building a path: for the messages and
+    // the reads of every load.
+    std::string file(const std::string& resourcePath, const std::string& ending) const;
     bool exists(const std::string& resourcePath, const std::string& ending) const;
     // The whole file as text; ContentError when it cannot be read.
     std::string readText(const std::string& resourcePath, const std::string& ending) const;
 
   private:
     std::filesystem::path root_;
+    std::string prefix_ = prefixFor(root_); // what goes before a resource path's file name
+    static std::string prefixFor(const std::filesystem::path& root);
 };
 
 } // namespace eng
