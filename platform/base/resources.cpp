@@ -11,6 +11,21 @@ bool Resources::exists(const std::string& resourcePath, const std::string& endin
     return std::filesystem::is_regular_file(fileFor(resourcePath, ending), ec);
 }
 
+namespace {
+
+// The file open for reading; ContentError when the path or the file will not do.
+std::FILE* openResource(const std::string& resourcePath, const std::string& file) {
+    // A resource path never climbs out of the content folder.
+    if (resourcePath.empty() || resourcePath.find("..") != std::string::npos ||
+        resourcePath.front() == '/')
+        throw ContentError(resourcePath, file, "not a resource path");
+    std::FILE* in = std::fopen(file.c_str(), "rb");
+    if (!in) throw ContentError(resourcePath, file, "missing or unreadable");
+    return in;
+}
+
+} // namespace
+
 std::string Resources::prefixFor(const std::filesystem::path& root) {
     // As `root / name` joins them: a separator unless the root is empty or ends with one.
     std::string prefix = root.string();
@@ -26,14 +41,13 @@ std::string Resources::file(const std::string& resourcePath, const std::string& 
     return name;
 }
 
+void Resources::require(const std::string& resourcePath, const std::string& ending) const {
+    std::fclose(openResource(resourcePath, file(resourcePath, ending)));
+}
+
 std::string Resources::readText(const std::string& resourcePath, const std::string& ending) const {
     const std::string name = file(resourcePath, ending);
-    // A resource path never climbs out of the content folder.
-    if (resourcePath.empty() || resourcePath.find("..") != std::string::npos ||
-        resourcePath.front() == '/')
-        throw ContentError(resourcePath, name, "not a resource path");
-    std::FILE* in = std::fopen(name.c_str(), "rb");
-    if (!in) throw ContentError(resourcePath, name, "missing or unreadable");
+    std::FILE* in = openResource(resourcePath, name);
     // Read straight into the text, sized by the file as it stands, one byte more so that its end
     // shows in the same read; a file that grows meanwhile is read to its new end.
     std::setvbuf(in, nullptr, _IONBF, 0); // no buffer of its own: the text is the buffer

@@ -34,6 +34,8 @@ class Resources {
     // the reads of every load.
     std::string file(const std::string& resourcePath, const std::string& ending) const;
     bool exists(const std::string& resourcePath, const std::string& ending) const;
+    // ContentError, as reading it would give, when the file cannot be read.
+    void require(const std::string& resourcePath, const std::string& ending) const;
     // The whole file as text; ContentError when it cannot be read.
     std::string readText(const std::string& resourcePath, const std::string& ending) const;
 
