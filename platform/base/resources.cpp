@@ -32,7 +32,17 @@ std::string Resources::readText(const std::string& resourcePath, const std::stri
     const auto file = fileFor(resourcePath, ending);
     std::FILE* in = openResource(resourcePath, file);
     std::string text;
-    char buffer[16384];
+    // Read in one go into a string of the file's size; whatever a file gives beyond that (one
+    // that grows meanwhile, or that has no size) is read to its end all the same.
+    if (std::fseek(in, 0, SEEK_END) == 0) {
+        const long size = std::ftell(in);
+        std::rewind(in);
+        if (size > 0) {
+            text.resize(static_cast<size_t>(size));
+            text.resize(std::fread(text.data(), 1, text.size(), in));
+        }
+    }
+    char buffer[4096];
     size_t got = 0;
     while ((got = std::fread(buffer, 1, sizeof buffer, in)) > 0) text.append(buffer, got);
     const bool failed = std::ferror(in) != 0;

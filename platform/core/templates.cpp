@@ -210,6 +210,9 @@ class JsonReader : public FieldVisitor {
     // The value under `name`, taken by hand; null when there is none.
     const ContentValue* take(const char* name) {
         ++place_;
+        // Most objects give a few of the many keys there could be: once each is taken, no other
+        // key can be there.
+        if (taken_.count() == node_.size()) return nullptr;
         const ContentValue* v = node_.find(name);
         if (v) taken_.take(static_cast<size_t>(v - node_.begin()));
         return v;
