@@ -589,7 +589,7 @@ std::shared_ptr<const Template> Templates::get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     for (const auto& t : loading_)
         if (t->path == path) return t; // referred to from inside itself: complete before a spawn
-    const std::string file = resources_.fileFor(path, ".json").string();
+    const std::string file = resources_.file(path, ".json");
     auto t = std::make_shared<Template>();
     t->path = path;
     t->file = file;
