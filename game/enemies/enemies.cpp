@@ -47,8 +47,20 @@ bool samePlace(eng::Vec3 a, eng::Vec3 b) {
     return dx * dx + dy * dy + dz * dz < kOnCell;
 }
 
+namespace {
+
+// An even whole number (-2 too), without a division: every float from 2^24 on is one.
+bool even(float v) {
+    constexpr float kAllEven = 16777216.0f;
+    if (!(std::fabs(v) < kAllEven)) return std::isfinite(v);
+    const auto whole = static_cast<int32_t>(v);
+    return static_cast<float>(whole) == v && whole % 2 == 0;
+}
+
+} // namespace
+
 bool isCrossing(eng::Vec3 cell) {
-    return std::fmod(cell.x, 2.0f) == 0 && std::fmod(cell.y, 2.0f) == 0; // -2 is even too
+    return even(cell.x) && even(cell.y);
 }
 
 bool isPlayer(const eng::GameObject* o) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -645,6 +646,24 @@ TEST(EnemyWalk, WithDecisionsSuspendedItFinishesItsStepAndWaits) {
     e.isNormalMove = true;
     a.frames(1);
     EXPECT_NE(e.nextPos, (Vec3{1, 0, -2}));
+}
+
+// The resting kinds rest on crossings: cells whose coordinates are both even whole numbers.
+TEST(EnemyWalk, ACrossingIsACellWithBothCoordinatesEven) {
+    const float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct {
+        Vec3 cell;
+        bool crossing;
+    } cases[] = {
+        {{0, 0, -2}, true},     {{-6, 4, -2}, true},     {{-2, -4, -2}, true},
+        {{-0.0f, 2, -2}, true}, {{22, -6, -2}, true},    {{3e7f, 2, -2}, true},
+        {{1, 0, -2}, false},    {{0, -3, -2}, false},    {{-5, 4, -2}, false},
+        {{2.5f, 2, -2}, false}, {{2, 1.99f, -2}, false}, {{1e-6f, 0, -2}, false},
+        {{inf, 0, -2}, false},  {{0, nan, -2}, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(game::isCrossing(c.cell), c.crossing) << c.cell.x << ", " << c.cell.y;
 }
 
 TEST(EnemyWalk, AFaintedEnemyStopsWhereItIsAfterAtMostOneMoreDecision) {
