@@ -18,11 +18,53 @@ namespace eng {
 class Template;
 struct SpriteFrame;
 
-// A template named by resource path, resolved when the data is loaded.
+// Where the templates that fields name are compiled: the world's templates.
+class TemplateSource {
+  public:
+    // The compiled template; ContentError when its file is faulty.
+    virtual std::shared_ptr<const Template> compiled(const std::string& path) = 0;
+
+  protected:
+    ~TemplateSource() = default;
+};
+
+// The template a field names, compiled the first time something needs it: a door that may let
+// out any area's enemies, or a menu of every power-up, costs nothing for the kinds a level never
+// spawns. Every copy shares the one answer.
+class TemplateLink {
+  public:
+    TemplateLink() = default;
+    TemplateLink(TemplateSource& source, std::string path)
+        : cell_(std::make_shared<Cell>(Cell{&source, std::move(path), nullptr})) {}
+    explicit TemplateLink(std::shared_ptr<const Template> compiled)
+        : cell_(std::make_shared<Cell>(Cell{nullptr, {}, std::move(compiled)})) {}
+
+    // The template, compiled now if it was not yet; null for a link to nothing.
+    const Template* get() const {
+        if (!cell_) return nullptr;
+        if (!cell_->compiled) cell_->compiled = cell_->source->compiled(cell_->path);
+        return cell_->compiled.get();
+    }
+    const Template& operator*() const { return *get(); }
+    const Template* operator->() const { return get(); }
+    explicit operator bool() const { return cell_ != nullptr; }
+    // Whether it was compiled already (without compiling it).
+    bool compiled() const { return cell_ && cell_->compiled; }
+
+  private:
+    struct Cell {
+        TemplateSource* source;
+        std::string path;
+        std::shared_ptr<const Template> compiled;
+    };
+    std::shared_ptr<Cell> cell_;
+};
+
+// A template named by resource path.
 struct TemplateRef {
     std::string path;
-    std::shared_ptr<const Template> value;
-    explicit operator bool() const { return value != nullptr; }
+    TemplateLink value;
+    explicit operator bool() const { return static_cast<bool>(value); }
 };
 
 // A picture named by sprite reference ("Sprites/Player:walk_down_0").

@@ -31,6 +31,8 @@ class Resources {
         return root_ / (resourcePath + ending);
     }
     bool exists(const std::string& resourcePath, const std::string& ending) const;
+    // ContentError, as reading it would give, when the file cannot be read.
+    void require(const std::string& resourcePath, const std::string& ending) const;
     // The whole file as text; ContentError when it cannot be read.
     std::string readText(const std::string& resourcePath, const std::string& ending) const;
 

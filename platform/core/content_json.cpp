@@ -1,5 +1,6 @@
 #include "platform/core/content_json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -10,19 +11,141 @@ namespace eng {
 
 using nlohmann::json;
 
-namespace {
+double ContentValue::number() const {
+    switch (kind_) {
+    case Kind::Whole:
+        return static_cast<double>(scalar_.i);
+    case Kind::Unsigned:
+        return static_cast<double>(scalar_.u);
+    default:
+        return scalar_.d;
+    }
+}
+
+const ContentValue* ContentValue::find(std::string_view key) const {
+    if (kind_ != Kind::Object) return nullptr;
+    // An object has a few keys: a look at each beats a search.
+    for (const ContentValue& m : *this)
+        if (m.key_.size() == key.size() && m.key_ == key) return &m;
+    return nullptr;
+}
+
+void ContentDoc::seal() {
+    for (ContentValue& v : nodes_)
+        if (v.kind_ == ContentValue::Kind::List || v.kind_ == ContentValue::Kind::Object)
+            v.items_ = nodes_.data() + v.scalar_.first;
+}
 
 // Reads one document by recursive descent. Each step answers false where the text holds
 // something it leaves to the library: the caller then reads the whole text there.
-class PlainReader {
+class ContentReader {
   public:
-    explicit PlainReader(std::string_view text) : p_(text.data()), end_(p_ + text.size()) {}
+    explicit ContentReader(ContentDoc& doc)
+        : doc_(doc), p_(doc.text_->data()), end_(p_ + doc.text_->size()) {}
 
-    bool document(json& out) { return value(out, 0) && blanks() && p_ == end_; }
+    bool document() {
+        ContentValue root;
+        if (!value(root, 0) || !blanks() || p_ != end_) return false;
+        doc_.nodes_.push_back(root);
+        doc_.seal();
+        return true;
+    }
+
+    // The library's document, copied in: its strings are owned by the document.
+    void copy(const json& from, ContentValue& to) {
+        switch (from.type()) {
+        case json::value_t::object: {
+            const size_t mark = scratch_.size();
+            for (const auto& [k, v] : from.items()) {
+                ContentValue m;
+                m.key_ = own(k);
+                copy(v, m);
+                scratch_.push_back(m);
+            }
+            close(to, ContentValue::Kind::Object, mark);
+            break;
+        }
+        case json::value_t::array: {
+            const size_t mark = scratch_.size();
+            for (const auto& v : from) {
+                ContentValue item;
+                copy(v, item);
+                scratch_.push_back(item);
+            }
+            close(to, ContentValue::Kind::List, mark);
+            break;
+        }
+        case json::value_t::string:
+            to.kind_ = ContentValue::Kind::Text;
+            to.text_ = own(from.get_ref<const std::string&>());
+            break;
+        case json::value_t::boolean:
+            to.kind_ = ContentValue::Kind::Bool;
+            to.scalar_.b = from.get<bool>();
+            break;
+        case json::value_t::number_integer:
+            to.kind_ = ContentValue::Kind::Whole;
+            to.scalar_.i = from.get<json::number_integer_t>();
+            break;
+        case json::value_t::number_unsigned:
+            to.kind_ = ContentValue::Kind::Unsigned;
+            to.scalar_.u = from.get<json::number_unsigned_t>();
+            break;
+        case json::value_t::number_float:
+            to.kind_ = ContentValue::Kind::Real;
+            to.scalar_.d = from.get<double>();
+            break;
+        default:
+            to.kind_ = ContentValue::Kind::Null;
+            break;
+        }
+    }
+    void finishCopy(const ContentValue& root) {
+        doc_.nodes_.push_back(root);
+        doc_.seal();
+    }
 
   private:
     // The library reads nesting of any depth without recursing; so deep a document is not content.
     static constexpr int kMaxDepth = 200;
+    // Up to this many members are put in order in place; more are sorted.
+    static constexpr size_t kFewMembers = 32;
+
+    std::string_view own(std::string s) {
+        doc_.owned_.push_back(std::make_unique<std::string>(std::move(s)));
+        return *doc_.owned_.back();
+    }
+
+    // The items gathered since `mark` become `out`'s, in their place in the document. An
+    // object's members go in the order of their keys, the last of a repeated key kept.
+    void close(ContentValue& out, ContentValue::Kind kind, size_t mark) {
+        auto first = scratch_.begin() + static_cast<std::ptrdiff_t>(mark);
+        auto last = scratch_.end();
+        if (kind == ContentValue::Kind::Object) {
+            auto byKey = [](const ContentValue& a, const ContentValue& b) {
+                return a.key_ < b.key_;
+            };
+            if (static_cast<size_t>(last - first) <= kFewMembers) {
+                for (auto i = first; i != last; ++i) // in order as they come: a stable sort
+                    for (auto j = i; j != first && byKey(*j, *(j - 1)); --j)
+                        std::iter_swap(j, j - 1);
+            } else {
+                std::stable_sort(first, last, byKey);
+            }
+            // Of a run of one key, the last one given stays.
+            auto kept = first;
+            for (auto i = first; i != last; ++i) {
+                if (i + 1 != last && (i + 1)->key_ == i->key_) continue;
+                *kept++ = *i;
+            }
+            last = kept;
+        }
+        out.kind_ = kind;
+        out.count_ = static_cast<std::uint32_t>(last - first);
+        out.scalar_.first = doc_.nodes_.size();
+        doc_.nodes_.insert(doc_.nodes_.end(), first, last);
+        scratch_.resize(mark);
+    }
 
     // Whitespace and comments, as the library skips them between tokens.
     bool blanks() {
@@ -46,97 +169,109 @@ class PlainReader {
     // ASCII without the NUL, which the library treats as an end of its own.
     static bool plain(char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; }
 
-    bool value(json& out, int depth) {
+    bool value(ContentValue& out, int depth) {
         if (!blanks() || p_ == end_) return false;
         switch (*p_) {
         case '{':
             return object(out, depth);
         case '[':
-            return array(out, depth);
-        case '"': {
-            std::string s;
-            if (!string(s)) return false;
-            out = std::move(s);
-            return true;
-        }
+            return list(out, depth);
+        case '"':
+            out.kind_ = ContentValue::Kind::Text;
+            return string(out.text_);
         case 't':
-            return literal("true", true, out);
+            return literal("true", out, ContentValue::Kind::Bool, true);
         case 'f':
-            return literal("false", false, out);
+            return literal("false", out, ContentValue::Kind::Bool, false);
         case 'n':
-            return literal("null", nullptr, out);
+            return literal("null", out, ContentValue::Kind::Null, false);
         default:
             return number(out);
         }
     }
 
-    template <typename V> bool literal(std::string_view word, V v, json& out) {
+    bool literal(std::string_view word, ContentValue& out, ContentValue::Kind kind, bool v) {
         if (static_cast<size_t>(end_ - p_) < word.size() ||
             std::string_view(p_, word.size()) != word)
             return false;
         p_ += word.size();
-        out = v;
+        out.kind_ = kind;
+        out.scalar_.b = v;
         return true;
     }
 
-    bool object(json& out, int depth) {
+    bool object(ContentValue& out, int depth) {
         if (depth >= kMaxDepth) return false;
         ++p_;
-        out = json::object();
+        const size_t mark = scratch_.size();
         if (!blanks()) return false;
         if (p_ < end_ && *p_ == '}') {
             ++p_;
+            close(out, ContentValue::Kind::Object, mark);
             return true;
         }
         for (;;) {
-            std::string key;
-            if (!blanks() || p_ == end_ || *p_ != '"' || !string(key)) return false;
+            ContentValue m;
+            if (!blanks() || p_ == end_ || *p_ != '"' || !string(m.key_)) return false;
             if (!blanks() || p_ == end_ || *p_ != ':') return false;
             ++p_;
-            // A key given twice keeps its last value, as the library keeps it.
-            if (!value(out[std::move(key)], depth + 1)) return false;
+            if (!value(m, depth + 1)) return false;
+            scratch_.push_back(m);
             if (!blanks() || p_ == end_) return false;
             if (*p_ == '}') {
                 ++p_;
+                close(out, ContentValue::Kind::Object, mark);
                 return true;
             }
             if (*p_++ != ',') return false;
         }
     }
 
-    bool array(json& out, int depth) {
+    bool list(ContentValue& out, int depth) {
         if (depth >= kMaxDepth) return false;
         ++p_;
-        out = json::array();
-        auto& items = out.get_ref<json::array_t&>();
+        const size_t mark = scratch_.size();
         if (!blanks()) return false;
         if (p_ < end_ && *p_ == ']') {
             ++p_;
+            close(out, ContentValue::Kind::List, mark);
             return true;
         }
         for (;;) {
-            if (!value(items.emplace_back(), depth + 1)) return false;
+            ContentValue item;
+            if (!value(item, depth + 1)) return false;
+            scratch_.push_back(item);
             if (!blanks() || p_ == end_) return false;
             if (*p_ == ']') {
                 ++p_;
+                close(out, ContentValue::Kind::List, mark);
                 return true;
             }
             if (*p_++ != ',') return false;
         }
     }
 
-    // From the opening quote; plain ASCII and the one-letter escapes only.
-    bool string(std::string& s) {
+    // From the opening quote; plain ASCII and the one-letter escapes only. A string without
+    // escapes is read where it stands in the text.
+    bool string(std::string_view& out) {
         const char* run = ++p_;
+        std::string s;
+        bool escaped = false;
         for (; p_ < end_; ++p_) {
             const unsigned char c = static_cast<unsigned char>(*p_);
             if (c == '"') {
-                s.append(run, p_);
+                if (!escaped) {
+                    out = std::string_view(run, static_cast<size_t>(p_ - run));
+                } else {
+                    s.append(run, p_);
+                    out = own(std::move(s));
+                }
                 ++p_;
                 return true;
             }
             if (c < 0x20 || c >= 0x80) return false;
             if (c != '\\') continue;
+            escaped = true;
             s.append(run, p_);
             if (++p_ == end_) return false;
             switch (*p_) {
@@ -174,7 +309,7 @@ class PlainReader {
 
     // JSON's grammar for numbers; a whole number that fits is kept whole (signed when it has a
     // minus, unsigned when not), any other as a double.
-    bool number(json& out) {
+    bool number(ContentValue& out) {
         const char* start = p_;
         const bool negative = p_ < end_ && *p_ == '-';
         if (negative) ++p_;
@@ -202,36 +337,79 @@ class PlainReader {
         }
         if (whole) {
             if (negative) {
-                std::int64_t v = 0;
-                if (std::from_chars(start, p_, v).ec == std::errc{}) {
-                    out = static_cast<json::number_integer_t>(v);
+                if (std::from_chars(start, p_, out.scalar_.i).ec == std::errc{}) {
+                    out.kind_ = ContentValue::Kind::Whole;
                     return true;
                 }
-            } else {
-                std::uint64_t v = 0;
-                if (std::from_chars(start, p_, v).ec == std::errc{}) {
-                    out = static_cast<json::number_unsigned_t>(v);
-                    return true;
-                }
+            } else if (std::from_chars(start, p_, out.scalar_.u).ec == std::errc{}) {
+                out.kind_ = ContentValue::Kind::Unsigned;
+                return true;
             }
         }
-        // Beyond a whole number's range the library keeps a double too, read by strtod as here.
+        // Beyond a whole number's range the library keeps a double too. Both roundings are
+        // the nearest double; a number beyond a double's range (or below its least) is the
+        // library's to report or to read.
         double d = 0;
+#if __cpp_lib_to_chars >= 201611L
+        const auto [end, ec] = std::from_chars(start, p_, d);
+        if (ec != std::errc{} || end != p_) return false;
+#else
         if (!parseNumber(std::string_view(start, static_cast<size_t>(p_ - start)), d)) return false;
-        out = d;
+#endif
+        out.kind_ = ContentValue::Kind::Real;
+        out.scalar_.d = d;
         return true;
     }
 
+    ContentDoc& doc_;
     const char* p_;
     const char* end_;
+    std::vector<ContentValue> scratch_; // the items of the containers open now
 };
 
-} // namespace
+std::optional<ContentDoc> readPlainJson(std::string& text) {
+    ContentDoc doc;
+    doc.text_ = std::make_unique<std::string>(std::move(text));
+    if (ContentReader(doc).document()) return doc;
+    text = std::move(*doc.text_);
+    return std::nullopt;
+}
 
-std::optional<json> readPlainJson(std::string_view text) {
-    json doc;
-    if (!PlainReader(text).document(doc)) return std::nullopt;
+ContentDoc ContentDoc::fromLibrary(const json& from) {
+    ContentDoc doc;
+    doc.text_ = std::make_unique<std::string>();
+    ContentReader reader(doc);
+    ContentValue root;
+    reader.copy(from, root);
+    reader.finishCopy(root);
     return doc;
+}
+
+json toLibrary(const ContentValue& v) {
+    switch (v.kind()) {
+    case ContentValue::Kind::Object: {
+        json out = json::object();
+        for (const ContentValue& m : v) out[std::string(m.key())] = toLibrary(m);
+        return out;
+    }
+    case ContentValue::Kind::List: {
+        json out = json::array();
+        for (const ContentValue& item : v) out.push_back(toLibrary(item));
+        return out;
+    }
+    case ContentValue::Kind::Text:
+        return std::string(v.text());
+    case ContentValue::Kind::Bool:
+        return v.boolean();
+    case ContentValue::Kind::Whole:
+        return static_cast<json::number_integer_t>(v.whole());
+    case ContentValue::Kind::Unsigned:
+        return static_cast<json::number_unsigned_t>(v.unsignedWhole());
+    case ContentValue::Kind::Real:
+        return v.number();
+    default:
+        return nullptr;
+    }
 }
 
 } // namespace eng

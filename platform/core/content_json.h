@@ -1,17 +1,99 @@
 #pragma once
-// A quick reader for the JSON that content files hold: plain text with comments, the usual
-// escapes, whole and decimal numbers. It makes the same document the library's reader makes, in
-// a fraction of the time; whatever it does not take (a fault, text beyond plain ASCII, a \u
-// escape, a number it cannot hold, very deep nesting) it leaves to the library's reader, so that
-// every document read and every fault reported is the library's own.
+// The JSON that content files hold (plain text with comments, the usual escapes, whole and
+// decimal numbers), read into a compact document: one block of values, strings read in place.
+// A template's reader walks it key by key. Whatever the quick reader does not take (a fault,
+// text beyond plain ASCII, a \u escape, a number it cannot hold, very deep nesting) is left to
+// the library's reader, so that every document read and every fault reported is the library's
+// own.
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 namespace eng {
 
-// The document, or nothing when the text needs the library's reader.
-std::optional<nlohmann::json> readPlainJson(std::string_view text);
+// One value of a content document. An object keeps its members in the order of their keys, as
+// the library's document does, and a key given twice keeps its last value.
+class ContentValue {
+  public:
+    enum class Kind : uint8_t { Null, Bool, Whole, Unsigned, Real, Text, List, Object };
+
+    Kind kind() const { return kind_; }
+    bool isObject() const { return kind_ == Kind::Object; }
+    bool isList() const { return kind_ == Kind::List; }
+    bool isText() const { return kind_ == Kind::Text; }
+    bool isBool() const { return kind_ == Kind::Bool; }
+    bool isNumber() const {
+        return kind_ == Kind::Whole || kind_ == Kind::Unsigned || kind_ == Kind::Real;
+    }
+    bool isWhole() const { return kind_ == Kind::Whole || kind_ == Kind::Unsigned; }
+
+    bool boolean() const { return scalar_.b; }
+    double number() const; // any number, as a double
+    std::int64_t whole() const { return scalar_.i; }
+    std::uint64_t unsignedWhole() const { return scalar_.u; }
+    std::string_view text() const { return text_; }
+
+    // The items of a list or the members of an object.
+    size_t size() const { return count_; }
+    bool empty() const { return count_ == 0; }
+    const ContentValue* begin() const { return items_; }
+    const ContentValue* end() const { return items_ + count_; }
+    const ContentValue& operator[](size_t i) const { return items_[i]; }
+    // A member's key.
+    std::string_view key() const { return key_; }
+    // The member under `key`, or null.
+    const ContentValue* find(std::string_view key) const;
+
+  private:
+    friend class ContentDoc;
+    friend class ContentReader;
+
+    Kind kind_ = Kind::Null;
+    std::uint32_t count_ = 0;
+    union Scalar {
+        bool b;
+        std::int64_t i;
+        std::uint64_t u;
+        double d;
+        size_t first; // while reading: where a container's items begin
+    } scalar_{};
+    const ContentValue* items_ = nullptr;
+    std::string_view text_, key_;
+};
+
+// A whole document, which owns the text its strings point into.
+class ContentDoc {
+  public:
+    ContentDoc() = default;
+    ContentDoc(ContentDoc&&) = default;
+    ContentDoc& operator=(ContentDoc&&) = default;
+
+    const ContentValue& root() const { return nodes_.back(); }
+
+    // The document of the library's reader, the same value for value.
+    static ContentDoc fromLibrary(const nlohmann::json& doc);
+
+  private:
+    friend class ContentReader;
+    friend std::optional<ContentDoc> readPlainJson(std::string& text);
+    // Points every container at its items, once all of them have their places.
+    void seal();
+
+    std::unique_ptr<std::string> text_;
+    std::vector<std::unique_ptr<std::string>> owned_; // strings not found as such in the text
+    std::vector<ContentValue> nodes_;                 // every container's items together
+};
+
+// The document, which takes the text; or nothing when the text needs the library's reader, which
+// leaves the text as it was.
+std::optional<ContentDoc> readPlainJson(std::string& text);
+
+// The library's document of a value: for messages, and for readers that want the library's.
+nlohmann::json toLibrary(const ContentValue& v);
 
 } // namespace eng

@@ -44,14 +44,20 @@ std::string withoutCode(const char* what) {
 
 } // namespace
 
-json parseContentJson(const std::string& text, const std::string& path, const std::string& file) {
+ContentDoc parseContentDoc(std::string text, const std::string& path, const std::string& file) {
     if (auto plain = readPlainJson(text)) return std::move(*plain);
+    json doc;
     try {
-        return json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        doc = json::parse(text, nullptr, true, /*ignore_comments=*/true);
     } catch (const json::exception& e) {
         // Also a number beyond a double's range ("1e400"), which the parser reports apart.
         throw ContentError(path, file, "malformed JSON: " + withoutCode(e.what()));
     }
+    return ContentDoc::fromLibrary(doc);
+}
+
+json parseContentJson(std::string text, const std::string& path, const std::string& file) {
+    return toLibrary(parseContentDoc(std::move(text), path, file).root());
 }
 
 namespace {
@@ -61,28 +67,46 @@ constexpr Range kTurn{-3600, 3600};      // degrees
 constexpr Range kScale{-1000, 1000};
 constexpr int kMaxDepth = 32; // children within children
 
-// Where a value sits: the resource path, its file and the keys that lead to it ("colliders[1].").
+// Where a value sits: the resource path, its file and the keys that lead to it
+// ("colliders[1]."). A group's keys are spelt out only for a message: most content has no fault.
 struct Where {
     const std::string& path;
     const std::string& file;
-    std::string keys;
+    std::string_view prefix;      // the keys before the first group (for a child, "children[2].")
+    const Where* outer = nullptr; // the group this one is inside, if any
+    std::string_view name = {};   // its key there
+    long index = -1;              // and its place, for one of a list of groups
+
+    // Inside `outer`, under `name` (and at `index` of the list there).
+    static Where inside(const Where& outer, std::string_view name, long index = -1) {
+        return {outer.path, outer.file, {}, &outer, name, index};
+    }
+    std::string keys() const {
+        if (!outer) return std::string(prefix);
+        std::string s = outer->keys();
+        s += name;
+        if (index >= 0) s += "[" + std::to_string(index) + "]";
+        return s += ".";
+    }
     [[noreturn]] void fail(const std::string& what) const { throw ContentError(path, file, what); }
-    std::string key(const std::string& name) const { return "\"" + keys + name + "\""; }
-    std::string in(const std::string& name) const { return keys + name + "."; }
+    std::string key(std::string_view name) const {
+        return "\"" + keys() + std::string(name) + "\"";
+    }
+    std::string in(std::string_view name) const { return keys() + std::string(name) + "."; }
 };
 
 // What the data gave, short enough for a message.
-std::string given(const json& v) {
-    std::string s = v.dump();
+std::string given(const ContentValue& v) {
+    std::string s = toLibrary(v).dump();
     if (s.size() > 40) s = s.substr(0, 37) + "...";
     return s;
 }
 
 // Whether `v` is a number within `range`, read as a double first so that nothing is cast from a
 // value its type cannot hold.
-bool numberWithin(const json& v, Range range, bool whole, double& out) {
-    if (whole ? !v.is_number_integer() : !v.is_number()) return false;
-    out = v.get<double>();
+bool numberWithin(const ContentValue& v, Range range, bool whole, double& out) {
+    if (whole ? !v.isWhole() : !v.isNumber()) return false;
+    out = v.number();
     return std::isfinite(out) && out >= range.lo && out <= range.hi;
 }
 
@@ -101,27 +125,28 @@ SpriteRef spriteRef(World& world, const std::string& ref) {
     return r;
 }
 
-// A few values kept in place; more than N go on the heap.
-template <typename T, size_t N> class SmallList {
+// Which members of an object were taken, by their places in it.
+class TakenMembers {
   public:
-    void push_back(T v) {
-        if (size_ < N)
-            first_[size_] = v;
-        else
-            rest_.push_back(v);
-        ++size_;
+    explicit TakenMembers(size_t count) {
+        if (count > 64) rest_.assign(count - 64, false);
     }
-    size_t size() const { return size_; }
-    bool contains(T v) const {
-        for (size_t i = 0; i < size_ && i < N; ++i)
-            if (first_[i] == v) return true;
-        return std::find(rest_.begin(), rest_.end(), v) != rest_.end();
+    void take(size_t i) {
+        if (i < 64) {
+            if (!(first_ >> i & 1)) ++count_;
+            first_ |= uint64_t{1} << i;
+        } else if (!rest_[i - 64]) {
+            rest_[i - 64] = true;
+            ++count_;
+        }
     }
+    bool taken(size_t i) const { return i < 64 ? (first_ >> i & 1) != 0 : rest_[i - 64]; }
+    size_t count() const { return count_; }
 
   private:
-    T first_[N];
-    std::vector<T> rest_;
-    size_t size_ = 0;
+    uint64_t first_ = 0;
+    std::vector<bool> rest_;
+    size_t count_ = 0;
 };
 
 // Reads one JSON object through the field visitor: each key is taken once and checked for its
@@ -130,33 +155,34 @@ template <typename T, size_t N> class SmallList {
 // behaviour's list, for the spawns to copy.
 class JsonReader : public FieldVisitor {
   public:
-    JsonReader(const json& node, Where where, World& world, const char* noun = "key",
+    JsonReader(const ContentValue& node, const Where& where, World& world, const char* noun = "key",
                std::vector<FieldValue>* values = nullptr)
-        : node_(node), w_(std::move(where)), world_(world), noun_(noun), values_(values) {}
+        : node_(node), w_(where), world_(world), noun_(noun), values_(values), taken_(node.size()) {
+    }
 
     // The value under `name`, taken by hand; null when there is none.
-    const json* take(const char* name) {
+    const ContentValue* take(const char* name) {
         ++place_;
-        auto it = node_.find(std::string_view(name)); // measured once, not at every comparison
-        if (it == node_.end()) return nullptr;
-        const json* v = &*it;
-        if (!wasTaken(v)) taken_.push_back(v);
+        const ContentValue* v = node_.find(name);
+        if (v) taken_.take(static_cast<size_t>(v - node_.begin()));
         return v;
     }
     void finish() const {
-        if (taken_.size() == node_.size()) return; // every key was taken
-        for (auto& [k, v] : node_.items())
-            if (!wasTaken(&v)) {
-                const std::string in = w_.keys.empty() ? "" : " in \"" + trimmed(w_.keys) + "\"";
-                w_.fail("unknown " + std::string(noun_) + " \"" + k + "\"" + in);
+        if (taken_.count() == node_.size()) return; // every key was taken
+        for (size_t i = 0; i < node_.size(); ++i)
+            if (!taken_.taken(i)) {
+                const std::string keys = w_.keys();
+                const std::string in = keys.empty() ? "" : " in \"" + trimmed(keys) + "\"";
+                w_.fail("unknown " + std::string(noun_) + " \"" + std::string(node_[i].key()) +
+                        "\"" + in);
             }
     }
     const Where& where() const { return w_; }
 
     void field(const char* name, bool& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_boolean(), name, *j, "true or false");
-            keep(name, v = j->get<bool>());
+            expect(j->isBool(), name, *j, "true or false");
+            keep(name, v = j->boolean());
         }
     }
     void field(const char* name, int& v, Range range) override {
@@ -176,8 +202,8 @@ class JsonReader : public FieldVisitor {
     }
     void field(const char* name, std::string& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, *j, "a string");
-            keep(name, v = j->get<std::string>());
+            expect(j->isText(), name, *j, "a string");
+            keep(name, v = std::string(j->text()));
         }
     }
     void field(const char* name, Vec2& v, Range range) override {
@@ -205,14 +231,14 @@ class JsonReader : public FieldVisitor {
     }
     void field(const char* name, TemplateRef& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, *j, "a template path");
-            keep(name, v = templateRef(j->get<std::string>()));
+            expect(j->isText(), name, *j, "a template path");
+            keep(name, v = templateRef(std::string(j->text())));
         }
     }
     void field(const char* name, SpriteRef& v) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, *j, "a sprite reference");
-            keep(name, v = spriteRef(world_, j->get<std::string>()));
+            expect(j->isText(), name, *j, "a sprite reference");
+            keep(name, v = spriteRef(world_, std::string(j->text())));
         }
     }
     void field(const char* name, std::vector<std::string>& v) override {
@@ -238,8 +264,8 @@ class JsonReader : public FieldVisitor {
     }
     void field(const char* name, Handle&) override {
         if (auto* j = take(name)) {
-            expect(j->is_string(), name, *j, "an object name");
-            keep(name, ObjectName{j->get<std::string>()});
+            expect(j->isText(), name, *j, "an object name");
+            keep(name, ObjectName{std::string(j->text())});
         }
     }
     void field(const char* name, std::vector<Handle>&) override {
@@ -252,7 +278,7 @@ class JsonReader : public FieldVisitor {
             std::string all;
             int i = 0;
             for (const char* word : words) {
-                if (j->is_string() && j->get<std::string>() == word) {
+                if (j->isText() && j->text() == word) {
                     keep(name, v = i);
                     return;
                 }
@@ -261,12 +287,12 @@ class JsonReader : public FieldVisitor {
             refuseValue(name, *j, "one of " + all);
         }
     }
-
     void group(const char* name, Inside inside) override {
         plainOnly();
         if (auto* j = take(name)) {
-            expect(j->is_object(), name, *j, "an object");
-            JsonReader g(*j, Where{w_.path, w_.file, w_.in(name)}, world_);
+            expect(j->isObject(), name, *j, "an object");
+            const Where at = Where::inside(w_, name);
+            JsonReader g(*j, at, world_);
             inside(g);
             g.finish();
         }
@@ -275,12 +301,13 @@ class JsonReader : public FieldVisitor {
                 FunctionRef<void(size_t, FieldVisitor&)> element) override {
         plainOnly();
         if (auto* j = take(name)) {
-            expect(j->is_array(), name, *j, "a list");
+            expect(j->isList(), name, *j, "a list");
             count(j->size());
             for (size_t i = 0; i < j->size(); ++i) {
-                const std::string at = w_.keys + name + "[" + std::to_string(i) + "]";
-                if (!(*j)[i].is_object()) w_.fail("\"" + at + "\" must be an object");
-                JsonReader g((*j)[i], Where{w_.path, w_.file, at + "."}, world_);
+                const Where at = Where::inside(w_, name, static_cast<long>(i));
+                if (!(*j)[i].isObject())
+                    w_.fail("\"" + trimmed(at.keys()) + "\" must be an object");
+                JsonReader g((*j)[i], at, world_);
                 element(i, g);
                 g.finish();
             }
@@ -290,12 +317,13 @@ class JsonReader : public FieldVisitor {
                FunctionRef<void(const std::string&, FieldVisitor&)> each) override {
         plainOnly();
         if (auto* j = take(name)) {
-            expect(j->is_object(), name, *j, "an object");
-            for (auto& [key, value] : j->items()) {
-                const std::string at = w_.in(name) + key;
-                if (!value.is_object()) w_.fail("\"" + at + "\" must be an object");
-                JsonReader g(value, Where{w_.path, w_.file, at + "."}, world_);
-                each(key, g);
+            expect(j->isObject(), name, *j, "an object");
+            const Where group = Where::inside(w_, name);
+            for (const ContentValue& value : *j) {
+                const Where at = Where::inside(group, value.key());
+                if (!value.isObject()) w_.fail("\"" + trimmed(at.keys()) + "\" must be an object");
+                JsonReader g(value, at, world_);
+                each(std::string(value.key()), g);
                 g.finish();
             }
         }
@@ -305,32 +333,33 @@ class JsonReader : public FieldVisitor {
     }
 
   private:
-    bool wasTaken(const json* v) const { return taken_.contains(v); }
     // What a behaviour's fields are read into is kept value by value: no groups there.
     void plainOnly() const {
         if (values_) throw std::logic_error("behaviour fields are plain values, not groups");
     }
     static std::string trimmed(const std::string& keys) { return keys.substr(0, keys.size() - 1); }
-    [[noreturn]] void refuseValue(const char* name, const json& v, const std::string& what) const {
+    [[noreturn]] void refuseValue(const char* name, const ContentValue& v,
+                                  const std::string& what) const {
         w_.fail(w_.key(name) + " must be " + what + ", not " + given(v));
     }
-    void expect(bool ok, const char* name, const json& v, const std::string& what) const {
+    void expect(bool ok, const char* name, const ContentValue& v, const std::string& what) const {
         if (!ok) refuseValue(name, v, what);
     }
     // An array of `lo` to `hi` numbers within `range`, into `out`.
-    static bool numbers(const json& v, size_t lo, size_t hi, Range range, double* out) {
-        if (!v.is_array() || v.size() < lo || v.size() > hi) return false;
+    static bool numbers(const ContentValue& v, size_t lo, size_t hi, Range range, double* out) {
+        if (!v.isList() || v.size() < lo || v.size() > hi) return false;
         for (size_t i = 0; i < v.size(); ++i)
             if (!numberWithin(v[i], range, false, out[i])) return false;
         return true;
     }
     template <typename T, typename Make>
-    std::vector<T> list(const char* name, const json& v, const char* what, Make make) {
-        expect(v.is_array(), name, v, what);
+    std::vector<T> list(const char* name, const ContentValue& v, const char* what, Make make) {
+        expect(v.isList(), name, v, what);
         std::vector<T> out;
-        for (auto& e : v) {
-            expect(e.is_string(), name, v, what);
-            out.push_back(make(e.get<std::string>()));
+        out.reserve(v.size());
+        for (const ContentValue& e : v) {
+            expect(e.isText(), name, v, what);
+            out.push_back(make(std::string(e.text())));
         }
         return out;
     }
@@ -338,21 +367,15 @@ class JsonReader : public FieldVisitor {
         if (values_) values_->push_back({place_, name, std::move(value)});
     }
     TemplateRef templateRef(const std::string& path) {
-        TemplateRef r;
-        r.path = path;
-        // One that is being compiled now (a template that refers back to one that refers to
-        // it) is complete by the time anything spawns it.
-        r.value = world_.templates().get(path);
-        return r;
+        return {path, world_.templates().link(path)};
     }
 
-    const json& node_;
-    Where w_;
+    const ContentValue& node_;
+    const Where& w_;
     World& world_;
     const char* noun_;
     std::vector<FieldValue>* values_;
-    // The values taken so far, within `node_`: an object has a few keys, so a list will do.
-    SmallList<const json*, 16> taken_;
+    TakenMembers taken_;
     int place_ = -1;
 };
 
@@ -424,12 +447,12 @@ class CompiledFieldWriter : public FieldVisitor {
 
 // Reads a behaviour's fields from JSON into `probe` (a behaviour of the type, made for the check)
 // and returns their compiled values.
-std::vector<FieldValue> readFields(Behaviour& probe, const json* fields, Where where,
+std::vector<FieldValue> readFields(Behaviour& probe, const ContentValue* fields, const Where& where,
                                    World& world) {
     std::vector<FieldValue> values;
     if (!fields) return values;
-    if (!fields->is_object()) where.fail("the fields of a behaviour must be an object");
-    JsonReader reader(*fields, std::move(where), world, "field", &values);
+    if (!fields->isObject()) where.fail("the fields of a behaviour must be an object");
+    JsonReader reader(*fields, where, world, "field", &values);
     probe.fields(reader);
     reader.finish();
     return values;
@@ -485,7 +508,14 @@ Templates::~Templates() {
     for (auto& [path, t] : cache_) t->root = {};
 }
 
+TemplateLink Templates::link(const std::string& path) {
+    if (auto it = links_.find(path); it != links_.end()) return it->second;
+    resources_.require(path, ".json");
+    return links_.emplace(path, TemplateLink(*this, path)).first->second;
+}
+
 void Templates::forget(const std::string& prefix) {
+    std::erase_if(links_, [&](const auto& entry) { return entry.first.rfind(prefix, 0) == 0; });
     for (auto it = cache_.begin(); it != cache_.end();) {
         if (it->first.rfind(prefix, 0) != 0) {
             ++it;
@@ -506,10 +536,10 @@ std::shared_ptr<const Template> Templates::get(const std::string& path) {
     t->file = file;
     loading_.push_back(t);
     try {
-        json root = parseContentJson(resources_.readText(path, ".json"), path, file);
+        const ContentDoc doc = parseContentDoc(resources_.readText(path, ".json"), path, file);
         const auto slash = path.find_last_of('/');
-        t->root =
-            compile(root, path, file, slash == std::string::npos ? path : path.substr(slash + 1));
+        t->root = compile(doc.root(), path, file,
+                          slash == std::string::npos ? path : path.substr(slash + 1));
     } catch (...) {
         loading_.pop_back();
         if (loading_.empty()) {
@@ -540,10 +570,11 @@ const ObjectSpec& Templates::place(const std::string& path, const std::string& k
     return get(path)->root;
 }
 
-ObjectSpec Templates::compile(const json& node, const std::string& path, const std::string& file,
-                              const std::string& defaultName, const std::string& keys, int depth) {
+ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
+                              const std::string& file, const std::string& defaultName,
+                              const std::string& keys, int depth) {
     const Where w{path, file, keys};
-    if (!node.is_object())
+    if (!node.isObject())
         w.fail(keys.empty() ? "an object must be a JSON object"
                             : "\"" + keys.substr(0, keys.size() - 1) + "\" must be an object");
     JsonReader r(node, w, world_);
@@ -557,8 +588,8 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
         s.name = defaultName;
     }
     s.fields(r);
-    const json* behaviours = r.take("behaviours");
-    const json* children = r.take("children");
+    const ContentValue* behaviours = r.take("behaviours");
+    const ContentValue* children = r.take("children");
     r.finish();
     // What a spawn would load, loaded now, so that a spawn never stops half way.
     if (s.ui && s.ui->text) world_.sprites().sheet(s.ui->text->font);
@@ -568,15 +599,17 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
     }
 
     if (behaviours) {
-        if (!behaviours->is_array()) w.fail(w.key("behaviours") + " must be a list");
+        if (!behaviours->isList()) w.fail(w.key("behaviours") + " must be a list");
         for (size_t i = 0; i < behaviours->size(); ++i) {
-            const json& b = (*behaviours)[i];
+            const ContentValue& b = (*behaviours)[i];
             const std::string at = keys + "behaviours[" + std::to_string(i) + "]";
-            if (!b.is_object()) w.fail("\"" + at + "\" must be an object");
-            JsonReader br(b, Where{path, file, at + "."}, world_);
+            if (!b.isObject()) w.fail("\"" + at + "\" must be an object");
+            const std::string inBehaviour = at + ".";
+            const Where bw{path, file, inBehaviour};
+            JsonReader br(b, bw, world_);
             BehaviourSpec desc;
             br("type", desc.type);
-            const json* fields = br.take("fields");
+            const ContentValue* fields = br.take("fields");
             br.finish();
             if (desc.type.empty()) w.fail("\"" + at + ".type\" must name the behaviour's type");
             desc.factory = BehaviourRegistry::instance().find(desc.type);
@@ -585,8 +618,8 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
             // each spawn copies the values.
             auto probe = (*desc.factory)();
             try {
-                desc.values =
-                    readFields(*probe, fields, Where{path, file, w.in(desc.type)}, world_);
+                const std::string inType = w.in(desc.type);
+                desc.values = readFields(*probe, fields, Where{path, file, inType}, world_);
             } catch (const ContentError&) {
                 throw;
             } catch (const std::exception& e) {
@@ -596,7 +629,7 @@ ObjectSpec Templates::compile(const json& node, const std::string& path, const s
         }
     }
     if (children) {
-        if (!children->is_array()) w.fail(w.key("children") + " must be a list");
+        if (!children->isList()) w.fail(w.key("children") + " must be a list");
         if (depth >= kMaxDepth && !children->empty())
             w.fail(w.key("children") + " nest deeper than " + std::to_string(kMaxDepth) +
                    " levels");

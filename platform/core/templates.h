@@ -15,6 +15,7 @@
 
 #include "platform/base/math.h"
 #include "platform/core/audio.h"
+#include "platform/core/content_json.h"
 #include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 #include "platform/render/ui.h"
@@ -96,22 +97,28 @@ class Template {
     ObjectSpec root;
 };
 
-class Templates {
+class Templates final : public TemplateSource {
   public:
     Templates(World& world, const Resources& resources) : world_(world), resources_(resources) {}
     // A template that names itself in a field holds itself: each is emptied so that it goes.
     ~Templates();
+    Templates(const Templates&) = delete;
+    Templates& operator=(const Templates&) = delete;
     // Loads and checks a template once; later calls return the same one. Throws ContentError.
     // Asked from inside its own compilation (a field that refers back to it), it returns the
     // template whose root is still being compiled.
     std::shared_ptr<const Template> get(const std::string& path);
+    std::shared_ptr<const Template> compiled(const std::string& path) override { return get(path); }
     bool loaded(const std::string& path) const { return cache_.count(path) != 0; }
+    // What a template field holds: the template at `path`, compiled when first needed (a fault
+    // in it is a content error then). A path that names no file is a content error now.
+    TemplateLink link(const std::string& path);
     // Drops the templates whose paths begin with `prefix`, to be read again when next asked
     // for (World::forgetContent says when that is sound).
     void forget(const std::string& prefix);
     // Compiles one object description (template file or scene entry); `keys` lead to it within
     // its file ("children[2]."), and `depth` counts the parents it has there.
-    ObjectSpec compile(const nlohmann::json& node, const std::string& path, const std::string& file,
+    ObjectSpec compile(const ContentValue& node, const std::string& path, const std::string& file,
                        const std::string& defaultName, const std::string& keys = "", int depth = 0);
 
   private:
@@ -122,6 +129,8 @@ class Templates {
     World& world_;
     const Resources& resources_;
     std::unordered_map<std::string, std::shared_ptr<Template>> cache_;
+    // One link a path, so that a template is looked up once however many fields name it.
+    std::unordered_map<std::string, TemplateLink> links_;
     // The templates being compiled now, the outermost first: a template may refer to one of them
     // (it is complete before anything spawns), but may not place one.
     std::vector<std::shared_ptr<Template>> loading_;
@@ -129,9 +138,10 @@ class Templates {
     std::vector<std::string> fresh_;
 };
 
-// Parses JSON that may carry // and /* */ comments; throws ContentError naming path and file.
-nlohmann::json parseContentJson(const std::string& text, const std::string& path,
-                                const std::string& file);
+// Reads JSON that may carry // and /* */ comments; throws ContentError naming path and file.
+ContentDoc parseContentDoc(std::string text, const std::string& path, const std::string& file);
+// The same, as the library's document.
+nlohmann::json parseContentJson(std::string text, const std::string& path, const std::string& file);
 
 // A field naming another object, to be resolved once the spawn is complete.
 struct PendingObjectRef {

@@ -502,9 +502,9 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     const std::string path = "Scenes/" + name;
     const std::string file = resources_.fileFor(path, ".json").string();
-    nlohmann::json root = parseContentJson(resources_.readText(path, ".json"), path, file);
-    auto objs = root.find("objects");
-    if (objs == root.end() || !objs->is_array())
+    const ContentDoc doc = parseContentDoc(resources_.readText(path, ".json"), path, file);
+    const ContentValue* objs = doc.root().find("objects");
+    if (!objs || !objs->isList())
         throw ContentError(path, file, "a scene needs an \"objects\" array");
     auto scene = std::make_shared<Template>();
     scene->path = path;
@@ -512,14 +512,13 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     scene->root.name = name;
     // An entry {"include": "Scenes/Part"} places the objects of another file there, so that
     // parts of a scene (the controls, the banners, the sounds) keep files of their own.
-    auto addObjects = [&](auto& self, const nlohmann::json& list, const std::string& from,
+    auto addObjects = [&](auto& self, const ContentValue& list, const std::string& from,
                           const std::string& fromFile, int depth) -> void {
-        for (auto& node : list) {
-            if (node.is_object() && node.contains("include")) {
-                const auto& inc = node["include"];
-                if (!inc.is_string() || node.size() != 1 || depth > 8)
+        for (const ContentValue& node : list) {
+            if (const ContentValue* inc = node.find("include")) {
+                if (!inc->isText() || node.size() != 1 || depth > 8)
                     throw ContentError(from, fromFile, "an include is {\"include\": \"PATH\"}");
-                const std::string part = inc.get<std::string>();
+                const std::string part(inc->text());
                 // A part that a scene includes itself is read once: the controls, the HUD and
                 // the sounds are parts of several scenes.
                 auto& children = scene->root.children;
@@ -530,10 +529,10 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 }
                 const size_t first = children.size();
                 const std::string partFile = resources_.fileFor(part, ".json").string();
-                nlohmann::json partRoot =
-                    parseContentJson(resources_.readText(part, ".json"), part, partFile);
-                auto partObjs = partRoot.find("objects");
-                if (partObjs == partRoot.end() || !partObjs->is_array())
+                const ContentDoc partDoc =
+                    parseContentDoc(resources_.readText(part, ".json"), part, partFile);
+                const ContentValue* partObjs = partDoc.root().find("objects");
+                if (!partObjs || !partObjs->isList())
                     throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
                 self(self, *partObjs, part, partFile, depth + 1);
                 if (depth == 0) {

@@ -40,9 +40,14 @@ json library(const std::string& text) {
 class PlainContent : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlainContent, ReadsToTheLibrarysDocument) {
-    const auto doc = eng::readPlainJson(GetParam());
+    std::string text = GetParam();
+    const auto doc = eng::readPlainJson(text);
     ASSERT_TRUE(doc.has_value()) << GetParam();
-    EXPECT_TRUE(same(*doc, library(GetParam()))) << doc->dump() << " vs " << library(GetParam());
+    const json read = eng::toLibrary(doc->root());
+    EXPECT_TRUE(same(read, library(GetParam()))) << read.dump() << " vs " << library(GetParam());
+    // And what the library reads comes over whole.
+    const json copied = eng::toLibrary(eng::ContentDoc::fromLibrary(library(GetParam())).root());
+    EXPECT_TRUE(same(copied, library(GetParam()))) << copied.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -52,6 +57,7 @@ INSTANTIATE_TEST_SUITE_P(
            { "name": "Crate", /* the lid */ "children": [ { "position": [0, 0.5, -1] } ] } // end)",
         R"({"tag": "a\"b\\c\/d\n\t\r\b\f", "empty": "", "list": [], "group": {}})",
         R"({"key": 1, "key": {"kept": "the last one"}})",
+        R"({"zeta": 1, "alpha": 2, "zeta": [3], "mid": [{"b": 0, "a": 1, "b": 2}]})",
         R"([0, -0, 7, -7, 0.0, -0.0, 1.5e3, 2E-2, 1e+2, 0.1000000000000000055511151231257827])",
         // The ends of the whole numbers, and one past them, which become doubles.
         R"([18446744073709551615, 18446744073709551616, -9223372036854775808,
@@ -60,8 +66,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 class LeftToTheLibrary : public ::testing::TestWithParam<const char*> {};
 
-TEST_P(LeftToTheLibrary, IsNotReadQuickly) {
-    EXPECT_FALSE(eng::readPlainJson(GetParam()).has_value()) << GetParam();
+TEST_P(LeftToTheLibrary, IsNotReadQuicklyAndTheTextIsLeftForIt) {
+    std::string text = GetParam();
+    EXPECT_FALSE(eng::readPlainJson(text).has_value()) << GetParam();
+    EXPECT_EQ(text, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(ContentJson, LeftToTheLibrary,
@@ -70,8 +78,20 @@ INSTANTIATE_TEST_SUITE_P(ContentJson, LeftToTheLibrary,
                                            R"(["\u0041"])", "[\"caf\xc3\xa9\"]",
                                            "[\"tab\tinside\"]"));
 
+TEST(ContentJson, AnObjectOfManyKeysKeepsTheirOrderAndTheLastOfEachRepeat) {
+    std::string text = "{";
+    for (int i = 0; i < 300; ++i)
+        text += (i ? ", \"k" : "\"k") + std::to_string((i * 37) % 101) + "\": " + std::to_string(i);
+    text += "}";
+    const std::string given = text;
+    const auto doc = eng::readPlainJson(text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_TRUE(same(eng::toLibrary(doc->root()), library(given)));
+    EXPECT_EQ(doc->root().size(), 101u);
+}
+
 TEST(ContentJson, WhatTheQuickReaderLeavesIsReadByTheLibrary) {
-    const std::string deep = std::string(500, '[') + std::string(500, ']');
+    std::string deep = std::string(500, '[') + std::string(500, ']');
     EXPECT_FALSE(eng::readPlainJson(deep).has_value());
     EXPECT_TRUE(same(eng::parseContentJson(deep, "P", "p.json"), library(deep)));
     const std::string escaped = R"({"name": "\u0041rm"})";

@@ -1,6 +1,7 @@
 // The integer preference store and its file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -29,8 +30,12 @@ class PrefsFile : public ::testing::Test {
   protected:
     void SetUp() override {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        // A parameterised case is named "Case/N": one folder per case, not a folder in a folder
+        // that the teardown would leave behind.
+        std::string name = info->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         dir = fs::temp_directory_path() /
-              ("blastgrid-prefs-" + std::to_string(::getpid()) + "-" + info->name());
+              ("blastgrid-prefs-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(dir);
         fs::create_directories(dir);
         file = dir / "prefs.txt";

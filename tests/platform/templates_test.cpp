@@ -46,10 +46,10 @@ TEST_F(Templates, ATemplateMayNameItselfInAFieldAndSpawnItsOwnKind) {
     GameObject& first = world.spawn("Prefabs/Relay", {0, 0, 0});
     const eng::TemplateRef& next = first.get<Probe>()->spawnable;
     ASSERT_TRUE(next);
-    EXPECT_EQ(next.value, world.templates().get("Prefabs/Relay"));
+    EXPECT_EQ(next.value.get(), world.templates().get("Prefabs/Relay").get());
     GameObject& second = world.spawn(*next.value, {1, 0, 0});
     EXPECT_EQ(second.templatePath, "Prefabs/Relay");
-    EXPECT_EQ(second.get<Probe>()->spawnable.value, next.value);
+    EXPECT_EQ(second.get<Probe>()->spawnable.value.get(), next.value.get());
 }
 
 struct BadTemplate {
