@@ -8,6 +8,7 @@
 
 #include "platform/audio/device.h"
 #include "platform/audio/sound_worker.h"
+#include "platform/base/blocks.h"
 #include "platform/base/fields.h"
 
 namespace eng {
@@ -16,6 +17,7 @@ class GameObject;
 class World;
 
 struct AudioSource {
+    ENG_MADE_FROM_BLOCKS
     std::string clipPath; // "Sounds/PutBomb"
     bool loop = false;
     float volume = 1;

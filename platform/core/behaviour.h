@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/blocks.h"
 #include "platform/base/fields.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
@@ -123,6 +124,7 @@ class GameWorld {
 class Behaviour {
   public:
     virtual ~Behaviour() = default;
+    ENG_MADE_FROM_BLOCKS
 
     // Lists the fields that templates and scenes may set.
     virtual void fields(FieldVisitor&) {}

@@ -7,6 +7,7 @@
 #include <typeinfo>
 #include <vector>
 
+#include "platform/base/blocks.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 
@@ -30,6 +31,7 @@ class GameObject {
     ~GameObject();
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
+    ENG_MADE_FROM_BLOCKS
 
     GameWorld& world() const; // as a behaviour sees it
     Handle handle() const { return self_; }
@@ -69,11 +71,11 @@ class GameObject {
 
     GameObject* parent() const;
     void setParent(GameObject* parent);
-    const std::vector<Handle>& children() const { return children_; }
+    const BlockVector<Handle>& children() const { return children_; }
     GameObject* findChild(const std::string& childName) const; // direct or deeper, first match
 
     // Behaviours run in this order on the object.
-    const std::vector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
+    const BlockVector<std::unique_ptr<Behaviour>>& behaviours() const { return behaviours_; }
     // The first behaviour that is a T. The last kind found is remembered: companions look up
     // their walk on every frame.
     template <typename T> T* get() const {
@@ -96,7 +98,7 @@ class GameObject {
     // Engine components; null when the object has none.
     std::unique_ptr<SpriteRenderer> sprite;
     std::unique_ptr<Animator> animator;
-    std::vector<Collider> colliders;
+    BlockVector<Collider> colliders;
     std::unique_ptr<Body> body;
     std::unique_ptr<AudioSource> audio;
     std::unique_ptr<Camera> camera;
@@ -114,8 +116,8 @@ class GameObject {
     World* world_;
     Handle self_;
     Handle parent_;
-    std::vector<Handle> children_;
-    std::vector<std::unique_ptr<Behaviour>> behaviours_;
+    BlockVector<Handle> children_;
+    BlockVector<std::unique_ptr<Behaviour>> behaviours_;
     // get<T>'s last find: behaviours are only ever added after the others, so a find stays first.
     mutable const std::type_info* foundType_ = nullptr;
     mutable void* found_ = nullptr;
@@ -135,6 +137,7 @@ class GameObject {
     bool persistent_ = false;
     bool early_ = false;
     bool destroyPending_ = false;
+    uint8_t listed_ = 0; // the world's lists of frame hooks and animators it is in
 };
 
 template <typename T> T* GameObject::getInChildren() const {

@@ -424,7 +424,7 @@ void Physics::remember(Watched& w, const GameObject& o) {
     w.colliderCount = o.colliders.size();
     w.position = o.position();
     w.body = o.body != nullptr;
-    w.shapes = o.colliders;
+    w.shapes.assign(o.colliders.begin(), o.colliders.end());
     w.tag = o.tag;
 }
 
@@ -590,9 +590,8 @@ bool touching(uint8_t a, uint8_t b, uint8_t live, uint8_t trigger) {
     return (a & b & live) && ((a | b) & trigger);
 }
 
-template <typename T> bool byKey(const T& x, const T& y) {
-    return x.key < y.key;
-}
+// An object, not a function, so that the sorts inline the comparison.
+template <typename T> constexpr auto byKey = [](const T& x, const T& y) { return x.key < y.key; };
 
 // Sorts by key: a radix sort on the two collider ids of the key for the long lists a blast makes
 // (thousands of contacts beginning at once), a comparison sort for the short ones.
@@ -1004,18 +1003,22 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
                    watched_.end());
     if (!shaped) return;
     // Their contacts, in key order: kept pairs that touch, which touch no more (they are stale
-    // now, and go at the next step), and those with a body.
+    // now, and go at the next step), and those with a body. One whose sides both go tells nobody
+    // and is left out.
     stillEnded_.clear();
     bodyEnded_.clear();
     for (Pair& p : staticPairs_) {
-        if (!p.touching || !(leaving(p.objects.a) || leaving(p.objects.b))) continue;
+        if (!p.touching) continue;
+        const bool a = leaving(p.objects.a), b = leaving(p.objects.b);
+        if (!a && !b) continue;
         p.touching = false;
-        stillEnded_.push_back({p.key, p.objects});
+        if (sendEvents && !(a && b)) stillEnded_.push_back({p.key, p.objects});
     }
     sortByKey(stillEnded_, keyedScratch_);
     auto keep = std::remove_if(bodyContacts_.begin(), bodyContacts_.end(), [&](const Keyed& kc) {
-        if (!(leaving(kc.contact.a) || leaving(kc.contact.b))) return false;
-        bodyEnded_.push_back(kc);
+        const bool a = leaving(kc.contact.a), b = leaving(kc.contact.b);
+        if (!a && !b) return false;
+        if (sendEvents && !(a && b)) bodyEnded_.push_back(kc);
         return true;
     });
     bodyContacts_.erase(keep, bodyContacts_.end());
@@ -1023,7 +1026,6 @@ void Physics::objectsLeaving(const std::vector<Handle>& objects, bool sendEvents
     gone.swap(gone_);
     mergeEvents(stillEnded_, bodyEnded_, gone);
     for (const Contact& c : gone) {
-        if (!sendEvents) continue;
         GameObject* a = c.a.get();
         GameObject* b = c.b.get();
         if (!a || !b) continue;

@@ -23,6 +23,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/base/blocks.h"
 #include "platform/base/fields.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
@@ -49,6 +50,7 @@ struct Collider {
 };
 
 struct Body {
+    ENG_MADE_FROM_BLOCKS
     bool kinematic = true;
     Vec2 velocity; // units per second, applied at each physics step
     // Moves the object to `target` at the next physics step.

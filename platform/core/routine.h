@@ -7,14 +7,11 @@
 #include <exception>
 #include <utility>
 
+#include "platform/base/blocks.h"
+
 namespace eng {
 
 struct RoutineState; // the scheduler's record of one running routine (see world.h)
-
-// Memory for routine frames and their records, kept for reuse when they end: a routine started
-// in play (a rest, a blink, a death) takes a block an earlier one gave back, not a new one.
-void* takeRoutineMemory(std::size_t size);
-void giveRoutineMemory(void* block, std::size_t size) noexcept;
 
 class Routine {
   public:
@@ -35,10 +32,9 @@ class Routine {
         FinalAwaiter final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
-        static void* operator new(std::size_t size) { return takeRoutineMemory(size); }
-        static void operator delete(void* p, std::size_t size) noexcept {
-            giveRoutineMemory(p, size);
-        }
+        // A routine started in play (a rest, a blink, a death) takes the frame an earlier one
+        // gave back.
+        ENG_MADE_FROM_BLOCKS
     };
     using Handle = std::coroutine_handle<promise_type>;
 

@@ -151,9 +151,9 @@ GameObject& World::create(const std::string& name, GameObject* parent) {
 void World::destroy(GameObject& object, float delay) {
     if (object.destroyPending_) return;
     if (delay > 0) {
-        Handle h = object.handle();
-        schedule(object, "Destroy", delay, [this, h] {
-            if (GameObject* o = h.get()) destroy(*o);
+        // The handle alone, which the operation holds without a block of its own.
+        schedule(object, "Destroy", delay, [h = object.handle()] {
+            if (GameObject* o = h.get()) o->world_->destroy(*o);
         });
         return;
     }
@@ -452,6 +452,8 @@ void World::destroyNow(GameObject& object) {
         auto& c = p->children_;
         c.erase(std::remove(c.begin(), c.end(), object.handle()), c.end());
     }
+    unlisted_ |= object.listed_;
+    ++deadInOrder_;
     Slot& s = slots_[object.handle().slot()];
     ++s.generation;
     freeSlots_.push_back(object.handle().slot());
@@ -469,18 +471,33 @@ void World::destroyAtOnce(const std::vector<Handle>& list) {
     // The newest first, so children go before their parents.
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (GameObject* o = it->get()) destroyNow(*o);
-    dropDeadHandles();
+    dropDeadHandles(/*everywhere=*/true);
 }
 
-void World::dropDeadHandles() {
+void World::dropDeadHandles(bool everywhere) {
     // Every handle in these lists is one of this world's: the slot tells at once.
     auto dead = [this](const Handle& h) { return resolve(h) == nullptr; };
-    for (auto* list : {&early_, &normal_, &pendingStart_, &pendingDestroy_})
-        list->erase(std::remove_if(list->begin(), list->end(), dead), list->end());
+    auto sweep = [&](std::vector<Handle>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), dead), list.end());
+    };
+    sweep(pendingStart_);
+    sweep(pendingDestroy_);
+    // A quarter of the order dead: the walks' extra steps cost about as much as a sweep.
+    if (everywhere || deadInOrder_ * 4 >= early_.size() + normal_.size()) {
+        sweep(early_);
+        sweep(normal_);
+        deadInOrder_ = 0;
+    }
+    // The lists of members are walked without a look-up: none may hold the dead.
     auto gone = [this](const Member& m) { return resolve(m.handle) == nullptr; };
-    for (auto* list : {&stepping_.early, &stepping_.normal, &updating_.early, &updating_.normal,
-                       &animated_, &dormant_})
-        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
+    auto sweepMembers = [&](std::vector<Member>& list) {
+        list.erase(std::remove_if(list.begin(), list.end(), gone), list.end());
+    };
+    const uint8_t lists = everywhere ? 0xff : unlisted_;
+    if (lists & kListedStepping) sweepMembers(stepping_.early), sweepMembers(stepping_.normal);
+    if (lists & kListedUpdating) sweepMembers(updating_.early), sweepMembers(updating_.normal);
+    if (lists & kListedAnimated) sweepMembers(animated_), sweepMembers(dormant_);
+    unlisted_ = 0;
 }
 
 void World::runDestroys() {
@@ -601,12 +618,19 @@ void World::enlist(HookList& lists, GameObject& object) {
 void World::noteActing(GameObject& object) {
     uint8_t hooks = 0;
     for (const auto& b : object.behaviours_) hooks |= b->frameHooks_;
-    if (hooks & Behaviour::kFixedUpdates) enlist(stepping_, object);
-    if (hooks & Behaviour::kUpdates) enlist(updating_, object);
+    if (hooks & Behaviour::kFixedUpdates) {
+        enlist(stepping_, object);
+        object.listed_ |= kListedStepping;
+    }
+    if (hooks & Behaviour::kUpdates) {
+        enlist(updating_, object);
+        object.listed_ |= kListedUpdating;
+    }
 }
 
 void World::noteAnimated(GameObject& object) {
     animated_.push_back({&object, object.handle()});
+    object.listed_ |= kListedAnimated;
     // Room for all of them in either list: setting one aside or waking it allocates nothing.
     const size_t all = animated_.size() + dormant_.size();
     animated_.reserve(all);

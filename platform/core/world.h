@@ -180,7 +180,8 @@ class World final : public GameWorld, private WorldState {
     void destroyNow(GameObject& object);
     // Frees these objects now, without the end-of-frame events (a scene left, a failed spawn).
     void destroyAtOnce(const std::vector<Handle>& list);
-    void dropDeadHandles(); // after objects were freed: out of every list
+    // After objects were freed: out of the lists they were in, or of every list.
+    void dropDeadHandles(bool everywhere = false);
     void tracePosition(const char* type, const GameObject& o);
 };
 

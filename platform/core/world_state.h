@@ -40,8 +40,7 @@ struct RoutineState {
     double wakeAt = 0;
     bool done = false;
     World* world = nullptr;
-    static void* operator new(std::size_t size) { return takeRoutineMemory(size); }
-    static void operator delete(void* p, std::size_t size) noexcept { giveRoutineMemory(p, size); }
+    ENG_MADE_FROM_BLOCKS
 };
 
 // World::startOver puts back what a new world holds, keeping only the content read: a new
@@ -90,6 +89,12 @@ struct WorldState {
     std::vector<Member> animated_, dormant_;
     uint64_t animatorsTurnedOn_ = 0;
     uint64_t freed_ = 0; // objects freed so far: a walk that sees it change looks objects up
+    // Those freed since the lists were last swept: the lists they were in (bits of kListed...),
+    // and how many of them the update order still holds. The update order is swept once enough
+    // of it has gone, as every walk of it skips the dead.
+    static constexpr uint8_t kListedStepping = 1, kListedUpdating = 2, kListedAnimated = 4;
+    uint8_t unlisted_ = 0;
+    size_t deadInOrder_ = 0;
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/blocks.h"
 #include "platform/base/fields.h"
 #include "platform/base/math.h"
 #include "platform/render/draw_list.h"
@@ -48,6 +49,7 @@ class SpriteLibrary {
 };
 
 struct SpriteRenderer {
+    ENG_MADE_FROM_BLOCKS
     SpriteRef sprite;
     Color color;
     int order = 0; // within one depth
@@ -100,6 +102,7 @@ class AnimatorSwitch {
 };
 
 struct Animator {
+    ENG_MADE_FROM_BLOCKS
     std::shared_ptr<const AnimatorDefinition> definition;
     AnimatorSwitch enabled = true;
     int currentClip = -1;

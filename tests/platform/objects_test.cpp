@@ -1,6 +1,7 @@
 // Objects: names, tags, the parent chain, finding, deferred destroys, handles, persistence.
 #include <gtest/gtest.h>
 
+#include "platform/core/physics.h"
 #include "test_support.h"
 
 using namespace bgtest;
@@ -139,6 +140,46 @@ TEST_F(Objects, AHandleOfAGoneObjectStaysFalseWhenItsSlotIsReused) {
     EXPECT_FALSE(old == second.handle());
     EXPECT_EQ(second.handle().get(), &second);
     EXPECT_FALSE(Handle{});
+}
+
+TEST_F(Objects, TheWalkKeepsCreationOrderWhileGoneObjectsSlotsAreReused) {
+    std::vector<GameObject*> made;
+    for (const char* name : {"A", "B", "C", "D", "E", "F", "G", "H", "I", "J"})
+        made.push_back(&world.create(name));
+    world.destroy(*made[2]);
+    world.frame(kFrame);
+    world.create("K"); // takes C's slot
+    world.create("L");
+    std::string order;
+    world.forEachObject([&](GameObject& o) { order += o.name; });
+    EXPECT_EQ(order, "ABDEFGHIJKL");
+    EXPECT_EQ(world.objectCount(), 11u);
+}
+
+TEST_F(Objects, AnObjectMadeWhereAGoneOneWasStartsAsNew) {
+    // Memory that objects give back is made into the next ones: nothing of the old one shows.
+    GameObject& first = world.spawn("Prefabs/Crate", {0, 0, 0});
+    first.tag = "Scrap";
+    first.colliders[0].enabled = false;
+    first.get<Probe>()->count = 99;
+    first.add<Probe>();
+    world.create("Extra", &first);
+    first.setActive(false);
+    const Handle old = first.handle();
+    world.destroy(first);
+    world.frame(kFrame);
+
+    GameObject& again = world.spawn("Prefabs/Crate", {0, 0, 0});
+    EXPECT_FALSE(old);
+    EXPECT_FALSE(again.handle() == old);
+    EXPECT_EQ(again.tag, "Crate");
+    EXPECT_TRUE(again.activeInHierarchy());
+    ASSERT_EQ(again.colliders.size(), 1u);
+    EXPECT_TRUE(again.colliders[0].enabled);
+    ASSERT_EQ(again.behaviours().size(), 1u);
+    EXPECT_EQ(again.get<Probe>()->count, 3);
+    ASSERT_EQ(again.children().size(), 1u);
+    EXPECT_EQ(again.children()[0]->name, "Lid");
 }
 
 TEST_F(Objects, PersistentObjectsAndTheirChildrenSurviveSceneLoads) {
