@@ -71,19 +71,31 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
-// The words of a line, up to a word that starts a comment.
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
+// Blanks between words, as the C locale counts them.
+bool isBlank(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The words of a line, up to a word that starts a comment, into `words` (kept from line to line,
+// so that reading a sound allocates nothing a line).
+void wordsOf(std::string_view line, std::vector<std::string_view>& words) {
+    words.clear();
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && isBlank(line[i])) ++i;
         if (i >= line.size() || line[i] == '#') break;
         size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+        while (j < line.size() && !isBlank(line[j])) ++j;
         words.push_back(line.substr(i, j - i));
         i = j;
     }
-    return words;
+}
+
+// std::llround for the plan's lengths, none of them negative: inline, as every note asks for a
+// few of them.
+int64_t roundHalfUp(double x) {
+    const auto whole = static_cast<int64_t>(x);
+    return x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 double number(std::string_view word, int line, std::string_view what) {
@@ -146,7 +158,8 @@ class Parser {
 
     void line(std::string_view text, int line) {
         line_ = line;
-        auto w = wordsOf(text);
+        wordsOf(text, words_);
+        const std::vector<std::string_view>& w = words_;
         if (w.empty()) return;
         std::string_view key = w[0];
         if (key == "voice") return startVoice(w);
@@ -344,6 +357,7 @@ class Parser {
     }
 
     Sound& sound_;
+    std::vector<std::string_view> words_; // of the line being read
     int line_ = 0;
     bool holding_ = false; // the current voice's last token was a note: `.` lengthens it
 };
@@ -565,15 +579,13 @@ struct Plan {
     double stepSamples = 0;
     size_t length = 0;   // samples of the mix
     int longestNote = 0; // samples of the longest ringing note
-    size_t sampleAt(int step) const {
-        return static_cast<size_t>(std::llround(step * stepSamples));
-    }
+    size_t sampleAt(int step) const { return static_cast<size_t>(roundHalfUp(step * stepSamples)); }
     // Notes ring for their length times the gate, then release.
     void ringing(const Voice& v, const Note& n, int& held, int& total) const {
         const int releaseN =
             std::max(1, static_cast<int>(std::max(v.release, kMinRelease) * kSampleRate));
         size_t span = sampleAt(n.step + n.length) - sampleAt(n.step);
-        held = std::max(1, static_cast<int>(std::lround(static_cast<double>(span) * v.gate)));
+        held = std::max(1, static_cast<int>(roundHalfUp(static_cast<double>(span) * v.gate)));
         total = held + releaseN;
     }
 };

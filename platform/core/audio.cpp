@@ -17,7 +17,7 @@ AudioSystem::Sound& AudioSystem::sound(const std::string& path) {
     if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
     const std::string text = world_.resources().readText(path, ".sfx");
     Sound s;
-    s.file = world_.resources().fileFor(path, ".sfx").string();
+    s.file = world_.resources().file(path, ".sfx");
     try {
         s.planned = std::make_shared<const AudioClip>(planClip(text, path));
     } catch (const std::exception& e) {

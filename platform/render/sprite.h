@@ -19,23 +19,53 @@ class Resources;
 
 constexpr int kPixelsPerUnit = 16;
 
+struct SpriteSheet;
+struct SpriteSheetText;
+
 struct SpriteFrame {
     std::string name;      // "walk_down_0"
     std::string reference; // "Sprites/Player:walk_down_0"
-    Image image;
-    TextureRef texture; // id unique in the process; image points at `image`
+    int width = 0;
+    int height = 0;
+    TextureRef texture; // id unique in the process; image points at `image()`
+
+    // The pixels, decoded from the sheet's text when first asked for: reading a sheet checks
+    // every row but keeps only the frames' names and sizes, so a world that never draws (a
+    // headless run) never decodes a picture. Not for several threads at once.
+    const Image& image() const;
+
+  private:
+    friend SpriteSheet parseSpriteSheet(std::string text, const std::string& path);
+    const SpriteSheetText* source_ = nullptr;
+    size_t rowsBegin_ = 0, rowsEnd_ = 0; // the text from the first row to the end of the last
+    int palette_ = 0;                    // the palette of the moment, among the sheet's
+    mutable Image image_;
+    mutable bool decoded_ = false;
+};
+
+// What a sheet's frames are decoded from: its text, and every palette it had on the way (a
+// palette line changes the colours of the frames after it).
+struct SpriteSheetText {
+    std::string text;
+    struct Palette {
+        uint32_t colour[256];
+        bool known[256];
+    };
+    std::vector<Palette> palettes;
 };
 
 struct SpriteSheet {
     std::string path;
     std::vector<std::unique_ptr<SpriteFrame>> frames; // in file order
+    std::unique_ptr<SpriteSheetText> source;
     const SpriteFrame* find(std::string_view name) const;
 };
 
-// Parses the text of a `.sprite` file; throws std::runtime_error("line N: ...").
-SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path);
+// Reads and checks the text of a `.sprite` file; throws std::runtime_error("line N: ...").
+SpriteSheet parseSpriteSheet(std::string text, const std::string& path);
 
-// Every sheet loaded so far, by resource path. Frames never move once loaded.
+// Every sheet loaded so far, by resource path, and every sprite reference resolved so far. Frames
+// never move once loaded.
 class SpriteLibrary {
   public:
     explicit SpriteLibrary(const Resources& resources) : resources_(resources) {}
@@ -44,8 +74,11 @@ class SpriteLibrary {
     const SpriteSheet& sheet(const std::string& path);
 
   private:
+    const SpriteFrame& resolve(const std::string& reference);
+
     const Resources& resources_;
     std::unordered_map<std::string, std::unique_ptr<SpriteSheet>> sheets_;
+    std::unordered_map<std::string, const SpriteFrame*> references_;
 };
 
 struct SpriteRenderer {
