@@ -1,7 +1,6 @@
 #include "platform/audio/synth.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/numbers.h"
+#include "platform/base/words.h"
 
 namespace eng {
 namespace {
@@ -71,11 +71,6 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
-// Blanks between words, as the C locale counts them.
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
 // The words of a line, up to a word that starts a comment, into `words` (kept from line to line,
 // so that reading a sound allocates nothing a line).
 void wordsOf(std::string_view line, std::vector<std::string_view>& words) {
@@ -129,7 +124,8 @@ int wholeIn(std::string_view word, int line, std::string_view what, int lo, int 
 int noteNumber(std::string_view word) {
     if (word.size() < 2 || word.size() > 3) return -1;
     static constexpr int kLetters[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    char letter = word[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'G') return -1;
     int pitch = kLetters[letter - 'A'];
     size_t at = 1;
@@ -339,7 +335,9 @@ class Parser {
         }
         std::string_view head = tok;
         int length = 1;
-        if (size_t colon = tok.find(':'); colon != std::string_view::npos) {
+        size_t colon = 0; // a token is a few characters: no call to look for its length
+        while (colon < tok.size() && tok[colon] != ':') ++colon;
+        if (colon < tok.size()) {
             head = tok.substr(0, colon);
             length = wholeIn(tok.substr(colon + 1), line_, "a length", 1, 4096);
         }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "platform/base/resources.h"
+#include "platform/base/words.h"
 
 namespace eng {
 
@@ -17,22 +18,6 @@ std::atomic<uint32_t> nextTextureId{1};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-// Blanks between words, as the C locale counts them.
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The next word of `rest` (blanks skipped), taken off its front; empty when there is none.
-std::string_view nextWord(std::string_view& rest) {
-    size_t i = 0;
-    while (i < rest.size() && isBlank(rest[i])) ++i;
-    size_t end = i;
-    while (end < rest.size() && !isBlank(rest[end])) ++end;
-    const std::string_view word = rest.substr(i, end - i);
-    rest.remove_prefix(end);
-    return word;
 }
 
 int hexDigit(char c) {
