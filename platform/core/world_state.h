@@ -127,6 +127,7 @@ struct WorldState {
     };
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
+    uint64_t routinesBegun_ = 0;
     // Objects marked for destroying or gone inactive in the hierarchy, counted: while the count
     // stands still, the owners the routines' pass found living still live. The first
     // `routinesChecked_` routines were looked at when the count was `routinesSawChanges_`.
