@@ -150,6 +150,7 @@ Physics::Physics(World& world) : world_(world) {
     for (auto* list : {&ended_, &begun_, &gone_}) list->reserve(kRoom);
     freshPairs_.reserve(kRoom);
     staticPairs_.reserve(kRoom);
+    candidates_.reserve(kRoom);
 }
 
 // ---------------------------------------------------------------- entering and leaving
@@ -589,7 +590,11 @@ void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>
         const Entry& e = entries_[i];
         if (!live(e)) continue;
         const float t = segmentHit(shapeNow(e), origin, d, length);
-        if (t >= 0) out.push_back({e.object, e.collider, t});
+        if (t < 0) continue;
+        // A caller's list grows at once to room for many, not one hit at a time in play.
+        constexpr size_t kHitRoom = 16;
+        if (out.size() == out.capacity() && out.capacity() < kHitRoom) out.reserve(kHitRoom);
+        out.push_back({e.object, e.collider, t});
     }
     std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
