@@ -485,8 +485,9 @@ void World::runDestroys() {
     pendingDestroy_.swap(destroying_);
     // Contacts of the dying end now, while both sides can still be read.
     physics_->objectsLeaving(list);
-    for (const Handle& h : list)
-        if (GameObject* o = h.get()) tracePosition("destroy", *o);
+    if (trace_)
+        for (const Handle& h : list)
+            if (GameObject* o = h.get()) tracePosition("destroy", *o);
     // Children first, so a parent's list is still there while its children leave it.
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (GameObject* o = it->get()) destroyNow(*o);
