@@ -63,9 +63,9 @@ int main(int argc, char** argv) {
         eng::Resources resources(argv[1]);
         eng::SpriteLibrary sprites(resources);
         eng::Image art{kArt, kArt, std::vector<uint32_t>(kArt * kArt, 0)};
-        paint(art, sprites.get("Sprites/Fx:bomb_2").image, 15, 1);
-        paint(art, sprites.get("Sprites/Player:shadow").image, 3, 15);
-        paint(art, sprites.get("Sprites/Player:idle_down_0").image, 3, 14);
+        paint(art, sprites.get("Sprites/Fx:bomb_2").image(), 15, 1);
+        paint(art, sprites.get("Sprites/Player:shadow").image(), 3, 15);
+        paint(art, sprites.get("Sprites/Player:idle_down_0").image(), 3, 14);
 
         const int scale = size / kArt;
         eng::Image icon{size, size, std::vector<uint32_t>(static_cast<size_t>(size) * size)};

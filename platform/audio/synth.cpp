@@ -1,7 +1,6 @@
 #include "platform/audio/synth.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "platform/base/numbers.h"
+#include "platform/base/words.h"
 
 namespace eng {
 namespace {
@@ -71,19 +71,26 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
-// The words of a line, up to a word that starts a comment.
-std::vector<std::string_view> wordsOf(std::string_view line) {
-    std::vector<std::string_view> words;
+// The words of a line, up to a word that starts a comment, into `words` (kept from line to line,
+// so that reading a sound allocates nothing a line).
+void wordsOf(std::string_view line, std::vector<std::string_view>& words) {
+    words.clear();
     size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i]))) ++i;
+        while (i < line.size() && isBlank(line[i])) ++i;
         if (i >= line.size() || line[i] == '#') break;
         size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j]))) ++j;
+        while (j < line.size() && !isBlank(line[j])) ++j;
         words.push_back(line.substr(i, j - i));
         i = j;
     }
-    return words;
+}
+
+// std::llround for the plan's lengths, none of them negative: inline, as every note asks for a
+// few of them.
+int64_t roundHalfUp(double x) {
+    const auto whole = static_cast<int64_t>(x);
+    return x - static_cast<double>(whole) >= 0.5 ? whole + 1 : whole;
 }
 
 double number(std::string_view word, int line, std::string_view what) {
@@ -117,7 +124,8 @@ int wholeIn(std::string_view word, int line, std::string_view what, int lo, int 
 int noteNumber(std::string_view word) {
     if (word.size() < 2 || word.size() > 3) return -1;
     static constexpr int kLetters[7] = {9, 11, 0, 2, 4, 5, 7}; // A B C D E F G
-    char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(word[0])));
+    char letter = word[0];
+    if (letter >= 'a' && letter <= 'z') letter = static_cast<char>(letter - 'a' + 'A');
     if (letter < 'A' || letter > 'G') return -1;
     int pitch = kLetters[letter - 'A'];
     size_t at = 1;
@@ -146,7 +154,8 @@ class Parser {
 
     void line(std::string_view text, int line) {
         line_ = line;
-        auto w = wordsOf(text);
+        wordsOf(text, words_);
+        const std::vector<std::string_view>& w = words_;
         if (w.empty()) return;
         std::string_view key = w[0];
         if (key == "voice") return startVoice(w);
@@ -326,7 +335,9 @@ class Parser {
         }
         std::string_view head = tok;
         int length = 1;
-        if (size_t colon = tok.find(':'); colon != std::string_view::npos) {
+        size_t colon = 0; // a token is a few characters: no call to look for its length
+        while (colon < tok.size() && tok[colon] != ':') ++colon;
+        if (colon < tok.size()) {
             head = tok.substr(0, colon);
             length = wholeIn(tok.substr(colon + 1), line_, "a length", 1, 4096);
         }
@@ -344,6 +355,7 @@ class Parser {
     }
 
     Sound& sound_;
+    std::vector<std::string_view> words_; // of the line being read
     int line_ = 0;
     bool holding_ = false; // the current voice's last token was a note: `.` lengthens it
 };
@@ -565,15 +577,13 @@ struct Plan {
     double stepSamples = 0;
     size_t length = 0;   // samples of the mix
     int longestNote = 0; // samples of the longest ringing note
-    size_t sampleAt(int step) const {
-        return static_cast<size_t>(std::llround(step * stepSamples));
-    }
+    size_t sampleAt(int step) const { return static_cast<size_t>(roundHalfUp(step * stepSamples)); }
     // Notes ring for their length times the gate, then release.
     void ringing(const Voice& v, const Note& n, int& held, int& total) const {
         const int releaseN =
             std::max(1, static_cast<int>(std::max(v.release, kMinRelease) * kSampleRate));
         size_t span = sampleAt(n.step + n.length) - sampleAt(n.step);
-        held = std::max(1, static_cast<int>(std::lround(static_cast<double>(span) * v.gate)));
+        held = std::max(1, static_cast<int>(roundHalfUp(static_cast<double>(span) * v.gate)));
         total = held + releaseN;
     }
 };

@@ -1,5 +1,7 @@
 #include "platform/base/blocks.h"
 
+#include <algorithm>
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ENG_ASAN 1
 #elif defined(__has_feature)
@@ -22,19 +24,55 @@ namespace eng {
 namespace {
 
 // Blocks are kept by size class (multiples of 16 bytes); a freed block holds the next free one.
-// Larger ones go to the heap each time. Under the address sanitizer a kept block is poisoned
-// until it is taken again, so that a use after it was freed is still caught; all but the link,
-// which the leak checker follows from the lists to every kept block.
+// Larger ones go to the heap each time. A class without a free block is given one cut from a
+// large piece of memory, so that a size first met in play (a kind of routine a frog starts ten
+// seconds in) takes no allocation either: only a new piece is allocated, once every 64 KiB.
+// Under the address sanitizer what is not in use (kept blocks, the rest of the piece) is
+// poisoned, so that a use after a free is still caught; all but a kept block's link, which the
+// leak checker follows from the lists to every kept block.
 constexpr std::size_t kClassBytes = 16;
 constexpr std::size_t kClasses = 256; // up to 4 KiB
+constexpr std::size_t kPieceBytes = 64 * 1024;
 struct FreeBlock {
     FreeBlock* next;
 };
 thread_local FreeBlock* freeBlocks[kClasses] = {};
+// What is left of the piece blocks are cut from.
+thread_local char* pieceLeft = nullptr;
+thread_local std::size_t pieceBytesLeft = 0;
 
 // At least one class's bytes: a block holds the link to the next one.
 std::size_t sizeClass(std::size_t size) {
     return size == 0 ? 1 : (size + kClassBytes - 1) / kClassBytes;
+}
+
+void keep(void* block, std::size_t c) {
+    auto* b = static_cast<FreeBlock*>(block);
+    ENG_UNPOISON(b, sizeof(FreeBlock));
+    b->next = freeBlocks[c];
+    freeBlocks[c] = b;
+    ENG_POISON(b + 1, c * kClassBytes - sizeof(FreeBlock));
+}
+
+void* cutBlock(std::size_t bytes) {
+    if (pieceBytesLeft < bytes) {
+        // The rest of the old piece is kept as free blocks, of the largest class it holds at a
+        // time, so that nothing is lost.
+        while (pieceBytesLeft >= kClassBytes) {
+            const std::size_t c = std::min(pieceBytesLeft / kClassBytes, kClasses - 1);
+            keep(pieceLeft, c);
+            pieceLeft += c * kClassBytes;
+            pieceBytesLeft -= c * kClassBytes;
+        }
+        pieceLeft = static_cast<char*>(::operator new(kPieceBytes));
+        pieceBytesLeft = kPieceBytes;
+        ENG_POISON(pieceLeft, kPieceBytes);
+    }
+    void* block = pieceLeft;
+    ENG_UNPOISON(block, bytes);
+    pieceLeft += bytes;
+    pieceBytesLeft -= bytes;
+    return block;
 }
 
 } // namespace
@@ -47,7 +85,7 @@ void* takeBlock(std::size_t size) {
         freeBlocks[c] = b->next;
         return b;
     }
-    return ::operator new(c* kClassBytes);
+    return cutBlock(c * kClassBytes);
 }
 
 void giveBlock(void* block, std::size_t size) noexcept {
@@ -56,10 +94,7 @@ void giveBlock(void* block, std::size_t size) noexcept {
         ::operator delete(block);
         return;
     }
-    auto* b = static_cast<FreeBlock*>(block);
-    b->next = freeBlocks[c];
-    freeBlocks[c] = b;
-    ENG_POISON(b + 1, c * kClassBytes - sizeof(FreeBlock));
+    keep(block, c);
 }
 
 } // namespace eng

@@ -30,6 +30,9 @@ class Resources {
                                   const std::string& ending) const {
         return root_ / (resourcePath + ending);
     }
+    // The same file's name as text, without the cost of building a path: for the messages and
+    // the reads of every load.
+    std::string file(const std::string& resourcePath, const std::string& ending) const;
     bool exists(const std::string& resourcePath, const std::string& ending) const;
     // ContentError, as reading it would give, when the file cannot be read.
     void require(const std::string& resourcePath, const std::string& ending) const;
@@ -38,6 +41,8 @@ class Resources {
 
   private:
     std::filesystem::path root_;
+    std::string prefix_ = prefixFor(root_); // what goes before a resource path's file name
+    static std::string prefixFor(const std::filesystem::path& root);
 };
 
 } // namespace eng

@@ -17,7 +17,7 @@ AudioSystem::Sound& AudioSystem::sound(const std::string& path) {
     if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
     const std::string text = world_.resources().readText(path, ".sfx");
     Sound s;
-    s.file = world_.resources().fileFor(path, ".sfx").string();
+    s.file = world_.resources().file(path, ".sfx");
     try {
         s.planned = std::make_shared<const AudioClip>(planClip(text, path));
     } catch (const std::exception& e) {
@@ -126,14 +126,14 @@ void AudioSystem::play(GameObject& object) {
     } else {
         device_.play(object.audio->deviceSource);
     }
-    world_.trace("sound", {{"action", "play"}, {"name", object.name}});
+    if (world_.tracing()) world_.trace("sound", {{"action", "play"}, {"name", object.name}});
 }
 
 void AudioSystem::stop(GameObject& object) {
     if (!object.audio) return;
     if (Waiting* w = waiting(*object.audio)) w->playing = false;
     if (object.audio->deviceSource >= 0) device_.stop(object.audio->deviceSource);
-    world_.trace("sound", {{"action", "stop"}, {"name", object.name}});
+    if (world_.tracing()) world_.trace("sound", {{"action", "stop"}, {"name", object.name}});
 }
 
 bool AudioSystem::isPlaying(const GameObject& object) const {

@@ -1,6 +1,7 @@
 #include "platform/core/content_json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cstdint>
 #include <string>
@@ -30,6 +31,17 @@ const ContentValue* ContentValue::find(std::string_view key) const {
     return nullptr;
 }
 
+const ContentValue* ContentValue::find(const char* key) const {
+    if (kind_ != Kind::Object) return nullptr;
+    for (const ContentValue& m : *this) {
+        // Most keys differ from the one asked for in their first letter.
+        size_t i = 0;
+        while (i < m.key_.size() && m.key_[i] == key[i]) ++i;
+        if (i == m.key_.size() && key[i] == '\0') return &m;
+    }
+    return nullptr;
+}
+
 void ContentDoc::seal() {
     for (ContentValue& v : nodes_)
         if (v.kind_ == ContentValue::Kind::List || v.kind_ == ContentValue::Kind::Object)
@@ -38,10 +50,33 @@ void ContentDoc::seal() {
 
 // Reads one document by recursive descent. Each step answers false where the text holds
 // something it leaves to the library: the caller then reads the whole text there.
+namespace {
+
+// The characters that a string holds as they are: not its quote, nor an escape, nor a control
+// character or a byte beyond ASCII.
+constexpr auto kPlainInString = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 0x20; c < 0x80; ++c) plain[static_cast<size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+
+// What the library skips between tokens.
+constexpr auto kBlank = [] {
+    std::array<bool, 256> blank{};
+    for (const char c : {' ', '\t', '\n', '\r'}) blank[static_cast<unsigned char>(c)] = true;
+    return blank;
+}();
+
+} // namespace
+
 class ContentReader {
   public:
     explicit ContentReader(ContentDoc& doc)
-        : doc_(doc), p_(doc.text_->data()), end_(p_ + doc.text_->size()) {}
+        : doc_(doc), p_(doc.text_->data()), end_(p_ + doc.text_->size()) {
+        // Content holds a value in every fifteen characters or so.
+        doc_.nodes_.reserve(doc.text_->size() / 16 + 1);
+        scratch_.reserve(64);
+    }
 
     bool document() {
         ContentValue root;
@@ -150,7 +185,7 @@ class ContentReader {
     // Whitespace and comments, as the library skips them between tokens.
     bool blanks() {
         for (;;) {
-            while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+            while (p_ < end_ && kBlank[static_cast<unsigned char>(*p_)]) ++p_;
             if (end_ - p_ < 2 || p_[0] != '/') return true;
             if (p_[1] == '/') {
                 for (p_ += 2; p_ < end_ && *p_ != '\n' && *p_ != '\r'; ++p_)
@@ -259,6 +294,7 @@ class ContentReader {
         bool escaped = false;
         for (; p_ < end_; ++p_) {
             const unsigned char c = static_cast<unsigned char>(*p_);
+            if (kPlainInString[c]) continue;
             if (c == '"') {
                 if (!escaped) {
                     out = std::string_view(run, static_cast<size_t>(p_ - run));
@@ -269,8 +305,7 @@ class ContentReader {
                 ++p_;
                 return true;
             }
-            if (c < 0x20 || c >= 0x80) return false;
-            if (c != '\\') continue;
+            if (c != '\\') return false; // a control character or beyond ASCII
             escaped = true;
             s.append(run, p_);
             if (++p_ == end_) return false;

@@ -48,6 +48,7 @@ class ContentValue {
     std::string_view key() const { return key_; }
     // The member under `key`, or null.
     const ContentValue* find(std::string_view key) const;
+    const ContentValue* find(const char* key) const; // without measuring it first
 
   private:
     friend class ContentDoc;

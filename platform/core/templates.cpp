@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "platform/base/numbers.h"
 #include "platform/core/audio.h"
@@ -125,6 +126,52 @@ SpriteRef spriteRef(World& world, const std::string& ref) {
     return r;
 }
 
+// Whether two values are the same data: the same kinds, numbers, texts and members.
+bool sameData(const ContentValue& a, const ContentValue& b) {
+    if (a.kind() != b.kind() || a.size() != b.size()) return false;
+    switch (a.kind()) {
+    case ContentValue::Kind::Object:
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].key() != b[i].key() || !sameData(a[i], b[i])) return false;
+        return true;
+    case ContentValue::Kind::List:
+        for (size_t i = 0; i < a.size(); ++i)
+            if (!sameData(a[i], b[i])) return false;
+        return true;
+    case ContentValue::Kind::Text:
+        return a.text() == b.text();
+    case ContentValue::Kind::Bool:
+        return a.boolean() == b.boolean();
+    case ContentValue::Kind::Whole:
+        return a.whole() == b.whole();
+    case ContentValue::Kind::Unsigned:
+        return a.unsignedWhole() == b.unsignedWhole();
+    case ContentValue::Kind::Real: {
+        const double x = a.number(), y = b.number();
+        return std::memcmp(&x, &y, sizeof x) == 0; // -0.0 is not 0.0
+    }
+    default:
+        return true;
+    }
+}
+
+// Whether two objects of a list of children differ only in their names and places, so that one
+// compiled is the other compiled, but for those. One that places a template is its own.
+bool sameShape(const ContentValue& a, const ContentValue& b) {
+    if (!a.isObject() || !b.isObject() || a.find("template") || b.find("template")) return false;
+    auto own = [](const ContentValue& m) { return m.key() != "name" && m.key() != "position"; };
+    const ContentValue *i = a.begin(), *j = b.begin();
+    for (;;) {
+        while (i != a.end() && !own(*i)) ++i;
+        while (j != b.end() && !own(*j)) ++j;
+        if (i == a.end() || j == b.end()) return i == a.end() && j == b.end();
+        if (i->key() != j->key() || !sameData(*i, *j)) return false;
+        ++i, ++j;
+    }
+}
+// How many of the latest shapes a child is compared with.
+constexpr size_t kShapesLookedAt = 4;
+
 // Which members of an object were taken, by their places in it.
 class TakenMembers {
   public:
@@ -163,6 +210,9 @@ class JsonReader : public FieldVisitor {
     // The value under `name`, taken by hand; null when there is none.
     const ContentValue* take(const char* name) {
         ++place_;
+        // Most objects give a few of the many keys there could be: once each is taken, no other
+        // key can be there.
+        if (taken_.count() == node_.size()) return nullptr;
         const ContentValue* v = node_.find(name);
         if (v) taken_.take(static_cast<size_t>(v - node_.begin()));
         return v;
@@ -189,14 +239,15 @@ class JsonReader : public FieldVisitor {
         if (auto* j = take(name)) {
             double d = 0;
             expect(numberWithin(*j, range, true, d), name, *j,
-                   "a whole number " + rangeText(range));
+                   [&] { return "a whole number " + rangeText(range); });
             keep(name, v = static_cast<int>(d));
         }
     }
     void field(const char* name, float& v, Range range) override {
         if (auto* j = take(name)) {
             double d = 0;
-            expect(numberWithin(*j, range, false, d), name, *j, "a number " + rangeText(range));
+            expect(numberWithin(*j, range, false, d), name, *j,
+                   [&] { return "a number " + rangeText(range); });
             keep(name, v = static_cast<float>(d));
         }
     }
@@ -209,14 +260,16 @@ class JsonReader : public FieldVisitor {
     void field(const char* name, Vec2& v, Range range) override {
         if (auto* j = take(name)) {
             double d[2] = {};
-            expect(numbers(*j, 2, 2, range, d), name, *j, "[x, y], each " + rangeText(range));
+            expect(numbers(*j, 2, 2, range, d), name, *j,
+                   [&] { return "[x, y], each " + rangeText(range); });
             keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1])});
         }
     }
     void field(const char* name, Vec3& v, Range range) override {
         if (auto* j = take(name)) {
             double d[3] = {};
-            expect(numbers(*j, 2, 3, range, d), name, *j, "[x, y, z], each " + rangeText(range));
+            expect(numbers(*j, 2, 3, range, d), name, *j,
+                   [&] { return "[x, y, z], each " + rangeText(range); });
             keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1]),
                             static_cast<float>(d[2])});
         }
@@ -342,8 +395,14 @@ class JsonReader : public FieldVisitor {
                                   const std::string& what) const {
         w_.fail(w_.key(name) + " must be " + what + ", not " + given(v));
     }
-    void expect(bool ok, const char* name, const ContentValue& v, const std::string& what) const {
-        if (!ok) refuseValue(name, v, what);
+    // `what` is what the value must be: a text, or what spells it out, asked only for a message.
+    template <typename What>
+    void expect(bool ok, const char* name, const ContentValue& v, What&& what) const {
+        if (ok) return;
+        if constexpr (std::is_invocable_v<What>)
+            refuseValue(name, v, what());
+        else
+            refuseValue(name, v, what);
     }
     // An array of `lo` to `hi` numbers within `range`, into `out`.
     static bool numbers(const ContentValue& v, size_t lo, size_t hi, Range range, double* out) {
@@ -530,7 +589,7 @@ std::shared_ptr<const Template> Templates::get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     for (const auto& t : loading_)
         if (t->path == path) return t; // referred to from inside itself: complete before a spawn
-    const std::string file = resources_.fileFor(path, ".json").string();
+    const std::string file = resources_.file(path, ".json");
     auto t = std::make_shared<Template>();
     t->path = path;
     t->file = file;
@@ -633,9 +692,31 @@ ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
         if (depth >= kMaxDepth && !children->empty())
             w.fail(w.key("children") + " nest deeper than " + std::to_string(kMaxDepth) +
                    " levels");
-        for (size_t i = 0; i < children->size(); ++i)
-            s.children.push_back(compile((*children)[i], path, file, "GameObject",
-                                         keys + "children[" + std::to_string(i) + "].", depth + 1));
+        // A layout repeats one object at many places (a wall on every pillar cell): each shape
+        // is compiled once, and the objects that repeat it read only their names and places.
+        std::vector<size_t> shapes; // the children compiled in full, the latest last
+        for (size_t i = 0; i < children->size(); ++i) {
+            const ContentValue& child = (*children)[i];
+            const std::string at = keys + "children[" + std::to_string(i) + "].";
+            const size_t* shape = nullptr;
+            for (size_t k = shapes.size(); k-- > 0 && shapes.size() - k <= kShapesLookedAt;)
+                if (sameShape((*children)[shapes[k]], child)) {
+                    shape = &shapes[k];
+                    break;
+                }
+            if (shape) {
+                ObjectSpec again = s.children[*shape];
+                again.name = "GameObject";
+                again.position = {};
+                const Where cw{path, file, at};
+                JsonReader(child, cw, world_)("name", again.name)("position", again.position,
+                                                                  kPlace);
+                s.children.push_back(std::move(again));
+                continue;
+            }
+            shapes.push_back(i);
+            s.children.push_back(compile(child, path, file, "GameObject", at, depth + 1));
+        }
     }
     return s;
 }

@@ -16,16 +16,12 @@ class HeadlessBackend final : public Backend {
   public:
     HeadlessBackend(int width, int height)
         : width_(std::max(width, 1)), height_(std::max(height, 1)),
-          audio_(makeRecordingAudioDevice([this] { return now(); })) {
-        Frame blank;
-        blank.width = width_;
-        blank.height = height_;
-        compositor_.compose(blank);
-    }
+          audio_(makeRecordingAudioDevice([this] { return now(); })) {}
 
     void pollEvents(std::vector<InputEvent>&) override {}
 
     void present(const Frame& frame) override {
+        presented_ = true;
         if (frame.width > 0 && frame.height > 0) {
             compositor_.compose(frame);
             return;
@@ -37,6 +33,9 @@ class HeadlessBackend final : public Backend {
     }
 
     bool screenshot(const std::string& path) override {
+        // Before any frame the picture is blank: drawn only now, as most headless runs never
+        // take a screenshot and a blank picture the size of a window is millions of pixels.
+        if (!presented_) present(Frame{});
         std::string error;
         if (!writePng(path, compositor_.picture(), error)) {
             std::fprintf(stderr, "screenshot failed: %s\n", error.c_str());
@@ -61,6 +60,7 @@ class HeadlessBackend final : public Backend {
     int width_, height_;
     long long frames_ = 0;
     Compositor compositor_; // the picture a window would show
+    bool presented_ = false;
     std::unique_ptr<AudioDevice> audio_;
 };
 

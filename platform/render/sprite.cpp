@@ -4,9 +4,11 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <stdexcept>
 
 #include "platform/base/resources.h"
+#include "platform/base/words.h"
 
 namespace eng {
 
@@ -16,22 +18,6 @@ std::atomic<uint32_t> nextTextureId{1};
 
 [[noreturn]] void fail(int line, const std::string& what) {
     throw std::runtime_error("line " + std::to_string(line) + ": " + what);
-}
-
-// Blanks between words, as the C locale counts them.
-bool isBlank(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// The next word of `rest` (blanks skipped), taken off its front; empty when there is none.
-std::string_view nextWord(std::string_view& rest) {
-    size_t i = 0;
-    while (i < rest.size() && isBlank(rest[i])) ++i;
-    size_t end = i;
-    while (end < rest.size() && !isBlank(rest[end])) ++end;
-    const std::string_view word = rest.substr(i, end - i);
-    rest.remove_prefix(end);
-    return word;
 }
 
 int hexDigit(char c) {
@@ -70,71 +56,123 @@ const SpriteFrame* SpriteSheet::find(std::string_view name) const {
     return nullptr;
 }
 
-SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
+namespace {
+
+// The line of `text` that starts at `at`, without its '\n', and where the next one starts. Lines
+// end at '\n'; a last line without one counts, the nothing after a final one does not.
+std::string_view lineAt(const std::string& text, size_t at, size_t& next) {
+    const char* begin = text.data() + at;
+    const auto* nl = static_cast<const char*>(std::memchr(begin, '\n', text.size() - at));
+    const size_t end = nl ? static_cast<size_t>(nl - text.data()) : text.size();
+    next = end + 1;
+    return trimRight(std::string_view(begin, end - at));
+}
+
+size_t firstNotSpaceOrTab(std::string_view l) {
+    size_t i = 0;
+    while (i < l.size() && (l[i] == ' ' || l[i] == '\t')) ++i;
+    return i;
+}
+
+// Where the run of palette characters that starts at `at` ends: four at a time, as rows of
+// pixels are most of a sheet.
+size_t knownRun(const std::string& text, size_t at, const bool* known) {
+    const auto* begin = reinterpret_cast<const unsigned char*>(text.data());
+    const auto* p = begin + at;
+    const auto* end = begin + text.size();
+    while (end - p >= 4 && known[p[0]] & known[p[1]] & known[p[2]] & known[p[3]]) p += 4;
+    while (p < end && known[*p]) ++p;
+    return static_cast<size_t>(p - begin);
+}
+
+} // namespace
+
+SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
     SpriteSheet sheet;
     sheet.path = path;
-    uint32_t palette[256];
-    bool known[256] = {};
+    sheet.source = std::make_unique<SpriteSheetText>();
+    SpriteSheetText& source = *sheet.source;
+    source.text = std::move(text);
+    const std::string& all = source.text;
+    SpriteSheetText::Palette palette{};
+    bool paletteChanged = true; // since the last frame: the frames after it need a copy
     enum class Mode { None, Palette, Frame } mode = Mode::None;
-    // The frame being read: its pixels row after row, in the palette's colours of the moment (a
-    // palette line ends the frame).
-    std::vector<uint32_t> pixels;
-    size_t width = 0, height = 0;
+    // The frame being read, in the palette of the moment (a palette line ends the frame).
+    size_t width = 0, height = 0, rowsBegin = 0, rowsEnd = 0;
     std::string frameName;
     int frameLine = 0;
 
     auto closeFrame = [&]() {
         if (mode != Mode::Frame) return;
         if (height == 0) fail(frameLine, "frame " + frameName + " has no rows");
+        // The palettes of the sheet are kept only as the frames need them.
+        if (paletteChanged) source.palettes.push_back(palette);
+        paletteChanged = false;
         auto f = std::make_unique<SpriteFrame>();
         f->name = frameName;
         f->reference = path + ":" + frameName;
-        f->image.width = static_cast<int>(width);
-        f->image.height = static_cast<int>(height);
-        f->image.pixels = std::move(pixels);
+        f->width = static_cast<int>(width);
+        f->height = static_cast<int>(height);
         f->texture.id = nextTextureId++;
         f->texture.version = 1;
+        f->source_ = &source;
+        f->rowsBegin_ = rowsBegin;
+        f->rowsEnd_ = rowsEnd;
+        f->palette_ = static_cast<int>(source.palettes.size()) - 1;
         sheet.frames.push_back(std::move(f));
-        pixels = {};
         width = height = 0;
     };
 
     int line = 0;
-    // Lines end at '\n'; a last line without one counts, the nothing after a final one does not.
-    for (size_t at = 0; at < text.size();) {
-        size_t end = text.find('\n', at);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view l = trimRight(text.substr(at, end - at));
-        at = end + 1;
+    for (size_t at = 0, next = 0; at < all.size(); at = next) {
+        // Most lines are rows that start with a colour and hold nothing else.
+        if (mode == Mode::Frame) {
+            const auto lead = static_cast<unsigned char>(all[at]);
+            if (palette.known[lead] && lead != 'p' && lead != 'f' && !isBlank(lead)) {
+                const size_t end = knownRun(all, at, palette.known);
+                if (end == all.size() || all[end] == '\n') {
+                    ++line;
+                    if (height > 0 && end - at != width)
+                        fail(line, "rows of frame " + frameName + " differ in width");
+                    width = end - at;
+                    ++height;
+                    next = end + 1;
+                    rowsEnd = std::min(next, all.size());
+                    continue;
+                }
+            }
+        }
+        const std::string_view l = lineAt(all, at, next);
         ++line;
-        const auto first = l.find_first_not_of(" \t");
-        if (first == std::string_view::npos) { // blank: ends a frame
+        const size_t first = firstNotSpaceOrTab(l);
+        if (first == l.size()) { // blank: ends a frame
             closeFrame();
             if (mode == Mode::Frame) mode = Mode::None;
             continue;
         }
-        if (l[first] == '#' && mode != Mode::Frame) continue;
-        if (mode == Mode::Frame && l[first] == '#' && !known[static_cast<unsigned char>('#')])
-            continue;
-        std::string_view words = l;
-        // A row of pixels is most of a sheet: only a line that may start with a keyword is split.
         const char lead = l[first];
-        const std::string_view w0 =
-            lead == 'p' || lead == 'f' || isBlank(lead) ? nextWord(words) : std::string_view{};
-        if (w0 == "palette") {
-            closeFrame();
-            mode = Mode::Palette;
+        if (lead == '#' && (mode != Mode::Frame || !palette.known[static_cast<uint8_t>('#')]))
             continue;
-        }
-        if (w0 == "frame") {
-            closeFrame();
-            const std::string_view name = nextWord(words);
-            if (name.empty()) fail(line, "frame needs a name");
-            frameName = name;
-            if (sheet.find(frameName)) fail(line, "frame " + frameName + " is defined twice");
-            mode = Mode::Frame;
-            frameLine = line;
-            continue;
+        // A row of pixels is most of a sheet: only a line that may start with a keyword is split.
+        if (lead == 'p' || lead == 'f' || isBlank(lead)) {
+            std::string_view words = l;
+            const std::string_view w0 = nextWord(words);
+            if (w0 == "palette") {
+                closeFrame();
+                mode = Mode::Palette;
+                continue;
+            }
+            if (w0 == "frame") {
+                closeFrame();
+                const std::string_view name = nextWord(words);
+                if (name.empty()) fail(line, "frame needs a name");
+                frameName = name;
+                if (sheet.find(frameName)) fail(line, "frame " + frameName + " is defined twice");
+                mode = Mode::Frame;
+                frameLine = line;
+                rowsBegin = next;
+                continue;
+            }
         }
         if (mode == Mode::Palette) {
             // "C colour", a comment after the colour allowed.
@@ -142,26 +180,22 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
             if (body.size() < 3 || (body[1] != ' ' && body[1] != '\t'))
                 fail(line, "palette entries are a character, a space and a colour");
             std::string_view rest = body.substr(2);
-            const unsigned char c = static_cast<unsigned char>(body[0]);
-            palette[c] = parseColour(nextWord(rest), line);
-            known[c] = true;
+            const auto c = static_cast<unsigned char>(body[0]);
+            palette.colour[c] = parseColour(nextWord(rest), line);
+            palette.known[c] = true;
+            paletteChanged = true;
             continue;
         }
         if (mode == Mode::Frame) {
             const std::string_view row = l.substr(first);
-            const size_t start = pixels.size();
-            pixels.resize(start + row.size());
-            uint32_t* out = pixels.data() + start;
-            for (char c : row) {
-                const unsigned char k = static_cast<unsigned char>(c);
-                if (!known[k])
+            for (char c : row)
+                if (!palette.known[static_cast<unsigned char>(c)])
                     fail(line, std::string("character '") + c + "' is not in the palette");
-                *out++ = palette[k];
-            }
             if (height > 0 && row.size() != width)
                 fail(line, "rows of frame " + frameName + " differ in width");
             width = row.size();
             ++height;
+            rowsEnd = std::min(next, all.size());
             continue;
         }
         fail(line, "cannot read \"" + std::string(l) + "\"");
@@ -171,27 +205,54 @@ SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path) {
     return sheet;
 }
 
+const Image& SpriteFrame::image() const {
+    if (decoded_) return image_;
+    // The rows were checked when the sheet was read: here they are only coloured in, skipping the
+    // comments among them as the reader did.
+    const SpriteSheetText::Palette& palette = source_->palettes[static_cast<size_t>(palette_)];
+    image_.width = width;
+    image_.height = height;
+    image_.pixels.resize(static_cast<size_t>(width) * static_cast<size_t>(height));
+    uint32_t* out = image_.pixels.data();
+    for (size_t at = rowsBegin_, next = 0; at < rowsEnd_; at = next) {
+        const std::string_view l = lineAt(source_->text, at, next);
+        const std::string_view row = l.substr(firstNotSpaceOrTab(l));
+        if (row.empty() || (row[0] == '#' && !palette.known[static_cast<uint8_t>('#')])) continue;
+        for (char c : row) *out++ = palette.colour[static_cast<unsigned char>(c)];
+    }
+    decoded_ = true;
+    return image_;
+}
+
 const SpriteSheet& SpriteLibrary::sheet(const std::string& path) {
     auto it = sheets_.find(path);
     if (it != sheets_.end()) return *it->second;
-    const std::string text = resources_.readText(path, ".sprite");
+    std::string text = resources_.readText(path, ".sprite");
     try {
-        auto s = std::make_unique<SpriteSheet>(parseSpriteSheet(text, path));
+        auto s = std::make_unique<SpriteSheet>(parseSpriteSheet(std::move(text), path));
         return *(sheets_[path] = std::move(s));
     } catch (const std::runtime_error& e) {
-        throw ContentError(path, resources_.fileFor(path, ".sprite").string(), e.what());
+        throw ContentError(path, resources_.file(path, ".sprite"), e.what());
     }
 }
 
 const SpriteFrame& SpriteLibrary::get(const std::string& reference) {
+    // The same few references come again and again (every pillar, every brick of a layout).
+    if (auto it = references_.find(reference); it != references_.end()) return *it->second;
+    const SpriteFrame& f = resolve(reference);
+    references_.emplace(reference, &f);
+    return f;
+}
+
+const SpriteFrame& SpriteLibrary::resolve(const std::string& reference) {
     const auto colon = reference.rfind(':');
     const std::string path = colon == std::string::npos ? reference : reference.substr(0, colon);
     const SpriteSheet& s = sheet(path);
     if (colon == std::string::npos) return *s.frames.front();
-    const std::string frame = reference.substr(colon + 1);
+    const std::string_view frame = std::string_view(reference).substr(colon + 1);
     if (const SpriteFrame* f = s.find(frame)) return *f;
-    throw ContentError(path, resources_.fileFor(path, ".sprite").string(),
-                       "no frame named \"" + frame + "\"");
+    throw ContentError(path, resources_.file(path, ".sprite"),
+                       "no frame named \"" + std::string(frame) + "\"");
 }
 
 // ---------------------------------------------------------------- animator
@@ -234,12 +295,20 @@ namespace {
 
 // The frame shown `frames` frames' time into a clip of `n`: counted in doubles and brought into
 // the list before it becomes an index (in whole numbers while they are exact, as they nearly
-// always are: the same index either way).
-size_t frameIndex(double frames, size_t n, bool loop) {
-    if (!(frames >= 1)) return 0;                 // before the second frame, or no number at all
+// always are: the same index either way). `from` and `to` bound the counts that give the same
+// index as this one by the same road (an empty span past the exact whole numbers, or for no
+// number at all).
+size_t frameIndex(double frames, size_t n, bool loop, double& from, double& to) {
     constexpr double kExact = 9007199254740992.0; // 2^53
+    from = to = 0;
+    if (!(frames >= 1)) {
+        // Before the second frame: every count below 1 shows the first.
+        if (frames < 1) from = -kExact, to = 1;
+        return 0;
+    }
     if (frames < kExact) {
         const auto at = static_cast<uint64_t>(frames);
+        from = static_cast<double>(at), to = from + 1;
         return static_cast<size_t>(loop ? at % n : std::min<uint64_t>(at, n - 1));
     }
     const double at = std::floor(frames), count = static_cast<double>(n);
@@ -259,6 +328,13 @@ void Animator::setBool(std::string_view param, bool value) {
     paramsChanged_ = true;
 }
 
+int Animator::parameter(std::string_view param) {
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].first == param) return static_cast<int>(i);
+    params_.emplace_back(param, false);
+    return static_cast<int>(params_.size() - 1);
+}
+
 bool Animator::getBool(std::string_view param) const {
     for (const auto& [name, on] : params_)
         if (name == param) return on;
@@ -271,8 +347,17 @@ const std::string& Animator::currentClipName() const {
     return definition->clips[static_cast<size_t>(currentClip)].name;
 }
 
-void Animator::advance(float dt, SpriteRenderer& renderer) {
+void Animator::advanceToNewPicture(float dt, SpriteRenderer& renderer) {
     if (!definition || definition->clips.empty()) return;
+    if (chosenFor_ != definition) {
+        // Each parameter the states read has its place from the first frame (as one never set
+        // reads, false): setting it in play allocates nothing.
+        params_.reserve(params_.size() + definition->states.size());
+        for (const auto& state : definition->states)
+            if (std::none_of(params_.begin(), params_.end(),
+                             [&](const auto& p) { return p.first == state.first; }))
+                params_.emplace_back(state.first, false);
+    }
     if (paramsChanged_ || chosenFor_ != definition) {
         chosen_ = definition->defaultClip;
         for (auto& [param, clip] : definition->states)
@@ -298,7 +383,9 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
     const AnimationClip& c = definition->clips[static_cast<size_t>(currentClip)];
     if (c.frames.empty()) return;
     const size_t n = c.frames.size();
-    const size_t index = frameIndex(static_cast<double>(clipTime) * c.fps, n, c.loop);
+    fps_ = c.fps;
+    const size_t index =
+        frameIndex(static_cast<double>(clipTime) * fps_, n, c.loop, framesFrom_, framesTo_);
     const SpriteRef& f = c.frames[index];
     still_ = n == 1 || (!c.loop && index == n - 1);
     shown_ = f.value;

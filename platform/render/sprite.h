@@ -19,23 +19,53 @@ class Resources;
 
 constexpr int kPixelsPerUnit = 16;
 
+struct SpriteSheet;
+struct SpriteSheetText;
+
 struct SpriteFrame {
     std::string name;      // "walk_down_0"
     std::string reference; // "Sprites/Player:walk_down_0"
-    Image image;
-    TextureRef texture; // id unique in the process; image points at `image`
+    int width = 0;
+    int height = 0;
+    TextureRef texture; // id unique in the process; image points at `image()`
+
+    // The pixels, decoded from the sheet's text when first asked for: reading a sheet checks
+    // every row but keeps only the frames' names and sizes, so a world that never draws (a
+    // headless run) never decodes a picture. Not for several threads at once.
+    const Image& image() const;
+
+  private:
+    friend SpriteSheet parseSpriteSheet(std::string text, const std::string& path);
+    const SpriteSheetText* source_ = nullptr;
+    size_t rowsBegin_ = 0, rowsEnd_ = 0; // the text from the first row to the end of the last
+    int palette_ = 0;                    // the palette of the moment, among the sheet's
+    mutable Image image_;
+    mutable bool decoded_ = false;
+};
+
+// What a sheet's frames are decoded from: its text, and every palette it had on the way (a
+// palette line changes the colours of the frames after it).
+struct SpriteSheetText {
+    std::string text;
+    struct Palette {
+        uint32_t colour[256];
+        bool known[256];
+    };
+    std::vector<Palette> palettes;
 };
 
 struct SpriteSheet {
     std::string path;
     std::vector<std::unique_ptr<SpriteFrame>> frames; // in file order
+    std::unique_ptr<SpriteSheetText> source;
     const SpriteFrame* find(std::string_view name) const;
 };
 
-// Parses the text of a `.sprite` file; throws std::runtime_error("line N: ...").
-SpriteSheet parseSpriteSheet(std::string_view text, const std::string& path);
+// Reads and checks the text of a `.sprite` file; throws std::runtime_error("line N: ...").
+SpriteSheet parseSpriteSheet(std::string text, const std::string& path);
 
-// Every sheet loaded so far, by resource path. Frames never move once loaded.
+// Every sheet loaded so far, by resource path, and every sprite reference resolved so far. Frames
+// never move once loaded.
 class SpriteLibrary {
   public:
     explicit SpriteLibrary(const Resources& resources) : resources_(resources) {}
@@ -44,8 +74,11 @@ class SpriteLibrary {
     const SpriteSheet& sheet(const std::string& path);
 
   private:
+    const SpriteFrame& resolve(const std::string& reference);
+
     const Resources& resources_;
     std::unordered_map<std::string, std::unique_ptr<SpriteSheet>> sheets_;
+    std::unordered_map<std::string, const SpriteFrame*> references_;
 };
 
 struct SpriteRenderer {
@@ -110,11 +143,35 @@ struct Animator {
 
     void setBool(std::string_view param, bool value);
     bool getBool(std::string_view param) const;
+    // A parameter's place, made (reading false, as one never set does) if it has none yet: a
+    // behaviour that sets its parameters every step keeps their places and sets them there.
+    int parameter(std::string_view param);
+    void setBool(int place, bool value) {
+        bool& on = params_[static_cast<size_t>(place)].second;
+        if (on != value) paramsChanged_ = true;
+        on = value;
+    }
     // Advances by `dt` and shows the current frame on `renderer`.
-    void advance(float dt, SpriteRenderer& renderer);
+    void advance(float dt, SpriteRenderer& renderer) {
+        // Most frames of most animators: the same clip, its picture still shown, and its time
+        // not yet at the next picture (or the clip shows its last one for good).
+        if (!paramsChanged_ && shown_ && renderer.sprite.value == shown_ && chosen_ >= 0 &&
+            currentClip == chosen_ && chosenFor_ == definition) {
+            if (still_) return;
+            const float next = clipTime + dt;
+            const double frames = static_cast<double>(next) * fps_;
+            if (frames >= framesFrom_ && frames < framesTo_) {
+                clipTime = next;
+                return;
+            }
+        }
+        advanceToNewPicture(dt, renderer);
+    }
     const std::string& currentClipName() const;
 
   private:
+    void advanceToNewPicture(float dt, SpriteRenderer& renderer);
+
     // A handful of parameters, in the order they were first set.
     std::vector<std::pair<std::string, bool>> params_;
     // The clip the parameters choose, worked out again only when a parameter or the definition
@@ -126,6 +183,9 @@ struct Animator {
     // come to its last. Until the clip changes there is nothing to do.
     bool still_ = false;
     const SpriteFrame* shown_ = nullptr;
+    // The clip's speed, and the span of its frames' count (time × speed) over which it shows
+    // `shown_`: until the count leaves it, a frame has nothing to do but count the time.
+    double fps_ = 0, framesFrom_ = 0, framesTo_ = 0;
 };
 
 struct Camera {

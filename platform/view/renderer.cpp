@@ -91,8 +91,8 @@ class Painter {
         DrawCommand cmd;
         if (f) {
             cmd.texture = f->texture;
-            cmd.texture.image = &f->image;
-            cmd.source = {0, 0, f->image.width, f->image.height};
+            cmd.texture.image = &f->image();
+            cmd.source = {0, 0, f->width, f->height};
         }
         cmd.dest = toWindow(canvasRect);
         cmd.tint = c;
@@ -123,7 +123,7 @@ class Painter {
               Color c, UiText::Align align, Vec2 shift) {
         float width = 0;
         for (char ch : text)
-            if (const SpriteFrame* g = glyph(font, ch)) width += (g->image.width + 1) * px;
+            if (const SpriteFrame* g = glyph(font, ch)) width += (g->width + 1) * px;
         if (width > 0) width -= px;
         float x = rect.x;
         if (align == UiText::Align::Center) x = rect.x + (rect.w - width) / 2;
@@ -134,10 +134,10 @@ class Painter {
             if (!g) continue;
             if (ch != ' ')
                 image(g,
-                      {x, y + shift.y + (kGlyphHeight - g->image.height) * px, g->image.width * px,
-                       g->image.height * px},
+                      {x, y + shift.y + (kGlyphHeight - g->height) * px, g->width * px,
+                       g->height * px},
                       c);
-            x += (g->image.width + 1) * px;
+            x += (g->width + 1) * px;
         }
     }
 
@@ -195,7 +195,7 @@ float measureText(World& world, const std::string& font, const std::string& text
     const float px = size / kGlyphHeight;
     float width = 0;
     for (char ch : text)
-        if (const SpriteFrame* g = glyph(sheet, ch)) width += (g->image.width + 1) * px;
+        if (const SpriteFrame* g = glyph(sheet, ch)) width += (g->width + 1) * px;
     return width > 0 ? width - px : 0;
 }
 
@@ -257,14 +257,14 @@ void Renderer::build(World& world, int width, int height, Frame& out) {
             for (const GameObject* q = o.parent(); q; q = q->parent())
                 sc = {sc.x * q->scale.x, sc.y * q->scale.y, sc.z};
             const bool mirrored = std::fabs(std::fmod(std::fabs(r.y), 360.0f) - 180.0f) < 1.0f;
-            const float w = f->image.width * std::fabs(sc.x);
-            const float h = f->image.height * std::fabs(sc.y);
+            const float w = f->width * std::fabs(sc.x);
+            const float h = f->height * std::fabs(sc.y);
             const float cx = centreX + (p.x - cp.x) * kPixelsPerUnit;
             const float cy = centreY - (p.y - cp.y) * kPixelsPerUnit;
             DrawCommand cmd;
             cmd.texture = f->texture;
-            cmd.texture.image = &f->image;
-            cmd.source = {0, 0, f->image.width, f->image.height};
+            cmd.texture.image = &f->image();
+            cmd.source = {0, 0, f->width, f->height};
             // Whole art pixels, so that nothing shimmers while it moves.
             cmd.dest = {std::round(cx - w / 2), std::round(cy - h / 2), w, h};
             cmd.tint = o.sprite->color;

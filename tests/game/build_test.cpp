@@ -213,7 +213,7 @@ TEST(Content, StandingBricksAreOpaqueOverTheWholeCell) {
     for (int area = 1; area <= 6; ++area) {
         auto t = g.world->templates().get("Prefabs/Area" + std::to_string(area) + "_Destroyable");
         ASSERT_TRUE(t->root.sprite && t->root.sprite->sprite.value);
-        const eng::Image& img = t->root.sprite->sprite.value->image;
+        const eng::Image& img = t->root.sprite->sprite.value->image();
         EXPECT_EQ(img.width, 16);
         EXPECT_EQ(img.height, 16);
         int clear = 0;

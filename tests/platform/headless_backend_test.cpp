@@ -84,6 +84,15 @@ TEST(HeadlessBackend, KeepsTheGlobalVolume) {
 class HeadlessScreenshot : public ::testing::Test {
   protected:
     void TearDown() override { std::filesystem::remove(file_); }
+    // The 4 x 2 picture the backend's screenshot wrote.
+    std::vector<uint32_t> shotPixels() const {
+        Image shot;
+        std::string error;
+        EXPECT_TRUE(readPng(file_, shot, error)) << error;
+        EXPECT_EQ(shot.width, 4);
+        EXPECT_EQ(shot.height, 2);
+        return shot.pixels;
+    }
     const std::string file_ =
         ::testing::TempDir() + "headless_shot_" + std::to_string(::getpid()) + ".png";
 };
@@ -115,13 +124,15 @@ TEST_F(HeadlessScreenshot, WritesThePixelsOfTheLastPresentedFrame) {
     }
 
     ASSERT_TRUE(backend->screenshot(file_));
-    Image shot;
-    std::string error;
-    ASSERT_TRUE(readPng(file_, shot, error)) << error;
-    ASSERT_EQ(shot.width, 4);
-    ASSERT_EQ(shot.height, 2);
-    EXPECT_EQ(shot.pixels, (std::vector<uint32_t>{0x00ff00ff, 0xff0000ff, 0x0000ffff, 0x0000ffff,
-                                                  0x00ff00ff, 0xff0000ff, 0x0000ffff, 0xffff00ff}));
+    EXPECT_EQ(shotPixels(),
+              (std::vector<uint32_t>{0x00ff00ff, 0xff0000ff, 0x0000ffff, 0x0000ffff, 0x00ff00ff,
+                                     0xff0000ff, 0x0000ffff, 0xffff00ff}));
+}
+
+TEST_F(HeadlessScreenshot, BeforeAnyFrameIsABlankPictureOfTheBackendsSize) {
+    auto backend = makeHeadlessBackend(4, 2);
+    ASSERT_TRUE(backend->screenshot(file_));
+    EXPECT_EQ(shotPixels(), std::vector<uint32_t>(8, 0x000000ff));
 }
 
 TEST_F(HeadlessScreenshot, FailsWhenTheFileCannotBeWritten) {

@@ -19,13 +19,13 @@ TEST(SpriteSheets, FramesArePixelGridsInThePalettesColours) {
     const eng::SpriteFrame& a = world.sprites().get("Sprites/Test:a");
     EXPECT_EQ(a.name, "a");
     EXPECT_EQ(a.reference, "Sprites/Test:a");
-    ASSERT_EQ(a.image.width, 2);
-    ASSERT_EQ(a.image.height, 3);
-    EXPECT_EQ(a.image.pixels,
+    ASSERT_EQ(a.width, 2);
+    ASSERT_EQ(a.height, 3);
+    EXPECT_EQ(a.image().pixels,
               (std::vector<uint32_t>{kBlack, kWhite, kWhite, kBlack, 0xFF000080, 0x00000000}));
     EXPECT_EQ(a.texture.image, nullptr); // the renderer points it at the image
     const eng::SpriteFrame& b = world.sprites().get("Sprites/Test:b");
-    EXPECT_EQ(b.image.pixels, std::vector<uint32_t>(6, kWhite));
+    EXPECT_EQ(b.image().pixels, std::vector<uint32_t>(6, kWhite));
     EXPECT_NE(a.texture.id, b.texture.id);
     // A bare path is the first frame; frames stay where they are.
     EXPECT_EQ(&world.sprites().get("Sprites/Test"), &a);
@@ -36,9 +36,19 @@ TEST(SpriteSheets, ALaterPaletteRedefinesColoursForTheFramesAfterIt) {
     const auto sheet = eng::parseSpriteSheet(
         "palette\nk #000000\nframe a\nk\npalette\nk #ffffff80\nframe b\nk\n", "T");
     ASSERT_EQ(sheet.frames.size(), 2u);
-    EXPECT_EQ(sheet.find("a")->image.pixels[0], kBlack);
-    EXPECT_EQ(sheet.find("b")->image.pixels[0], 0xFFFFFF80u);
+    EXPECT_EQ(sheet.find("a")->image().pixels[0], kBlack);
+    EXPECT_EQ(sheet.find("b")->image().pixels[0], 0xFFFFFF80u);
     EXPECT_EQ(sheet.find("c"), nullptr);
+}
+
+TEST(SpriteSheets, RowsAreReadPastIndentsCommentsAndLineEndsAsWritten) {
+    const auto sheet = eng::parseSpriteSheet(
+        "palette\nk #000000\nw #ffffff\nframe a\n  kw \r\n# a note\n\twk\n", "T");
+    ASSERT_EQ(sheet.frames.size(), 1u);
+    const eng::SpriteFrame& a = *sheet.frames[0];
+    EXPECT_EQ(a.width, 2);
+    EXPECT_EQ(a.height, 2);
+    EXPECT_EQ(a.image().pixels, (std::vector<uint32_t>{kBlack, kWhite, kWhite, kBlack}));
 }
 
 struct BadSheet {

@@ -52,6 +52,25 @@ TEST_F(Templates, ATemplateMayNameItselfInAFieldAndSpawnItsOwnKind) {
     EXPECT_EQ(second.get<Probe>()->spawnable.value.get(), next.value.get());
 }
 
+TEST_F(Templates, ChildrenThatRepeatOneShapeKeepTheirOwnNamesAndPlaces) {
+    GameObject& row = world.spawn("Prefabs/Row", {0, 0, 0});
+    struct Wall {
+        const char* name;
+        float x, width;
+    };
+    const Wall walls[] = {{"A", 1, 0.9f}, {"GameObject", 2, 0.9f}, {"C", 0, 0.5f}, {"D", 4, 0.9f}};
+    ASSERT_EQ(row.children().size(), std::size(walls));
+    for (size_t i = 0; i < std::size(walls); ++i) {
+        const GameObject* w = row.children()[i].get();
+        ASSERT_NE(w, nullptr);
+        EXPECT_EQ(w->name, walls[i].name);
+        EXPECT_EQ(w->tag, "Wall");
+        EXPECT_EQ(w->position(), Vec3(walls[i].x, 0, 0)) << w->name;
+        ASSERT_EQ(w->colliders.size(), 1u);
+        EXPECT_FLOAT_EQ(w->colliders[0].size.x, walls[i].width) << w->name;
+    }
+}
+
 struct BadTemplate {
     const char* path;
     const char* says;
