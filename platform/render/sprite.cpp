@@ -236,12 +236,15 @@ const SpriteSheet& SpriteLibrary::sheet(const std::string& path) {
     }
 }
 
-const SpriteFrame& SpriteLibrary::get(const std::string& reference) {
+SpriteRef SpriteLibrary::ref(std::string_view reference) {
     // The same few references come again and again (every pillar, every brick of a layout).
-    if (auto it = references_.find(reference); it != references_.end()) return *it->second;
-    const SpriteFrame& f = resolve(reference);
-    references_.emplace(reference, &f);
-    return f;
+    auto it = references_.find(reference);
+    if (it == references_.end()) {
+        std::string text(reference);
+        const SpriteFrame& f = resolve(text);
+        it = references_.emplace(std::move(text), &f).first;
+    }
+    return SpriteRef{it->first, it->second};
 }
 
 const SpriteFrame& SpriteLibrary::resolve(const std::string& reference) {
