@@ -60,6 +60,13 @@ constexpr auto kPlainInString = [] {
     return plain;
 }();
 
+// What the library skips between tokens.
+constexpr auto kBlank = [] {
+    std::array<bool, 256> blank{};
+    for (const char c : {' ', '\t', '\n', '\r'}) blank[static_cast<unsigned char>(c)] = true;
+    return blank;
+}();
+
 } // namespace
 
 class ContentReader {
@@ -178,7 +185,7 @@ class ContentReader {
     // Whitespace and comments, as the library skips them between tokens.
     bool blanks() {
         for (;;) {
-            while (p_ < end_ && (*p_ == ' ' || *p_ == '\t' || *p_ == '\n' || *p_ == '\r')) ++p_;
+            while (p_ < end_ && kBlank[static_cast<unsigned char>(*p_)]) ++p_;
             if (end_ - p_ < 2 || p_[0] != '/') return true;
             if (p_[1] == '/') {
                 for (p_ += 2; p_ < end_ && *p_ != '\n' && *p_ != '\r'; ++p_)

@@ -207,6 +207,9 @@ class JsonReader : public FieldVisitor {
     // The value under `name`, taken by hand; null when there is none.
     const ContentValue* take(const char* name) {
         ++place_;
+        // Most objects give a few of the many keys there could be: once each is taken, no other
+        // key can be there.
+        if (taken_.count() == node_.size()) return nullptr;
         const ContentValue* v = node_.find(name);
         if (v) taken_.take(static_cast<size_t>(v - node_.begin()));
         return v;
@@ -583,7 +586,7 @@ std::shared_ptr<const Template> Templates::get(const std::string& path) {
     if (auto it = cache_.find(path); it != cache_.end()) return it->second;
     for (const auto& t : loading_)
         if (t->path == path) return t; // referred to from inside itself: complete before a spawn
-    const std::string file = resources_.fileFor(path, ".json").string();
+    const std::string file = resources_.file(path, ".json");
     auto t = std::make_shared<Template>();
     t->path = path;
     t->file = file;

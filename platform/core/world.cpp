@@ -494,7 +494,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     // Content does not change while the game runs: a scene is read and checked once.
     if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     const std::string path = "Scenes/" + name;
-    const std::string file = resources_.fileFor(path, ".json").string();
+    const std::string file = resources_.file(path, ".json");
     const ContentDoc doc = parseContentDoc(resources_.readText(path, ".json"), path, file);
     const ContentValue* objs = doc.root().find("objects");
     if (!objs || !objs->isList())
@@ -521,7 +521,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                     continue;
                 }
                 const size_t first = children.size();
-                const std::string partFile = resources_.fileFor(part, ".json").string();
+                const std::string partFile = resources_.file(part, ".json");
                 const ContentDoc partDoc =
                     parseContentDoc(resources_.readText(part, ".json"), part, partFile);
                 const ContentValue* partObjs = partDoc.root().find("objects");
