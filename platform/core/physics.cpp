@@ -899,6 +899,9 @@ void Physics::findBodyPairs() {
     };
     if (!std::is_sorted(movers_.begin(), movers_.end(), byId))
         std::sort(movers_.begin(), movers_.end(), byId);
+    auto apart = [](const Box& a, const Box& b) {
+        return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+    };
     auto meet = [](const Entry& a, const Entry& b) {
         return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
                heard(a, b) && overlaps(a.shape, b.shape);
@@ -920,7 +923,9 @@ void Physics::findBodyPairs() {
     // Among themselves, through the cells of their boxes. Each cell lists its bodies in id order,
     // and each body meets only those after it, so the pairs come out in key order.
     bodyBody_.clear();
-    const bool gridded = gridW_ > 0 && movers_.size() > 8;
+    // A few dozen are cheaper to check pair by pair than to file in cells first.
+    constexpr size_t kPairByPair = 32;
+    const bool gridded = gridW_ > 0 && movers_.size() > kPairByPair;
     if (gridded) {
         reserveCells(bodyCells_, static_cast<size_t>(gridW_) * gridH_);
         if (bodyMark_.size() < movers_.size()) bodyMark_.resize(movers_.size());
@@ -939,7 +944,7 @@ void Physics::findBodyPairs() {
         const Entry& ea = entries_[movers_[k]];
         if (!gridded) {
             for (uint32_t m = k + 1; m < movers_.size(); ++m)
-                if (meet(ea, entries_[movers_[m]]))
+                if (!apart(ea.box, entries_[movers_[m]].box) && meet(ea, entries_[movers_[m]]))
                     bodyBody_.push_back(
                         {pairKey(ea.collider->id, entries_[movers_[m]].collider->id), movers_[k],
                          movers_[m]});
