@@ -36,7 +36,7 @@ const ContentValue* ContentValue::find(const char* key) const {
     for (const ContentValue& m : *this) {
         // Most keys differ from the one asked for in their first letter.
         size_t i = 0;
-        while (i < m.key_.size() && m.key_[i] == key[i]) ++i;
+        while (i < m.key_.size() && key[i] != '\0' && m.key_[i] == key[i]) ++i;
         if (i == m.key_.size() && key[i] == '\0') return &m;
     }
     return nullptr;

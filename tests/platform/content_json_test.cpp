@@ -90,6 +90,15 @@ TEST(ContentJson, AnObjectOfManyKeysKeepsTheirOrderAndTheLastOfEachRepeat) {
     EXPECT_EQ(doc->root().size(), 101u);
 }
 
+TEST(ContentJson, AKeyIsFoundOnlyWhole) {
+    const eng::ContentDoc doc =
+        eng::parseContentDoc(R"({"tag\u0000x": 1, "ta": 2, "tags": 3})", "P", "p.json");
+    EXPECT_EQ(doc.root().find("tag"), nullptr);
+    ASSERT_NE(doc.root().find("ta"), nullptr);
+    EXPECT_EQ(doc.root().find("ta")->unsignedWhole(), 2u);
+    EXPECT_EQ(doc.root().find(std::string_view("tags"))->unsignedWhole(), 3u);
+}
+
 TEST(ContentJson, WhatTheQuickReaderLeavesIsReadByTheLibrary) {
     std::string deep = std::string(500, '[') + std::string(500, ']');
     EXPECT_FALSE(eng::readPlainJson(deep).has_value());
