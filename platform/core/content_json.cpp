@@ -33,8 +33,13 @@ const ContentValue* ContentValue::find(std::string_view key) const {
 
 const ContentValue* ContentValue::find(const char* key) const {
     if (kind_ != Kind::Object) return nullptr;
+    const auto wanted = static_cast<unsigned char>(key[0]);
     for (const ContentValue& m : *this) {
-        // Most keys differ from the one asked for in their first letter.
+        // Most keys differ from the one asked for in their first letter; and the keys are in
+        // order, so once past that letter none can be the one.
+        const auto first = m.key_.empty() ? 0 : static_cast<unsigned char>(m.key_[0]);
+        if (first > wanted) break;
+        if (first < wanted) continue;
         size_t i = 0;
         while (i < m.key_.size() && key[i] != '\0' && m.key_[i] == key[i]) ++i;
         if (i == m.key_.size() && key[i] == '\0') return &m;
