@@ -190,7 +190,9 @@ class ContentReader {
     // Whitespace and comments, as the library skips them between tokens.
     bool blanks() {
         for (;;) {
-            while (p_ < end_ && kBlank[static_cast<unsigned char>(*p_)]) ++p_;
+            const char *p = p_, *const end = end_;
+            while (p < end && kBlank[static_cast<unsigned char>(*p)]) ++p;
+            p_ = p;
             if (end_ - p_ < 2 || p_[0] != '/') return true;
             if (p_[1] == '/') {
                 for (p_ += 2; p_ < end_ && *p_ != '\n' && *p_ != '\r'; ++p_)
@@ -295,6 +297,16 @@ class ContentReader {
     // escapes is read where it stands in the text.
     bool string(std::string_view& out) {
         const char* run = ++p_;
+        // The usual string, plain characters up to its quote, scanned in a local: the reader's
+        // own position could be any character written, as far as the compiler knows.
+        const char *p = p_, *const end = end_;
+        while (p < end && kPlainInString[static_cast<unsigned char>(*p)]) ++p;
+        p_ = p;
+        if (p < end && *p == '"') {
+            out = std::string_view(run, static_cast<size_t>(p - run));
+            ++p_;
+            return true;
+        }
         std::string s;
         bool escaped = false;
         for (; p_ < end_; ++p_) {
