@@ -16,10 +16,16 @@ bool bonusStage() {
     return Settings::control && Settings::control->isRunningBonusStage;
 }
 
-// The first collider met on a cell carries exactly this tag.
-bool firstTagIs(eng::GameWorld& w, eng::Vec2 pos, const char* tag) {
+// The tag of the first collider met on a cell, or null when the cell is empty. The tags are
+// compared whole: a wall is "Wall", a brick "TileDestroyable".
+const std::string* firstTag(eng::GameWorld& w, eng::Vec2 pos) {
     const auto hit = w.physics().lineFirst(pos, pos + eng::Vec2{0.1f, 0.1f});
-    return hit && hit->object->tag == tag;
+    return hit ? &hit->object->tag : nullptr;
+}
+
+bool firstTagIs(eng::GameWorld& w, eng::Vec2 pos, const char* tag) {
+    const std::string* first = firstTag(w, pos);
+    return first && *first == tag;
 }
 
 } // namespace
@@ -52,9 +58,11 @@ void layFlameCross(eng::GameWorld& w, eng::Vec2 centre, const FlameCross& cross)
     for (const Direction& arm : kDirections) {
         for (int k = 1; k <= cross.armLength; ++k) {
             const eng::Vec2 c = centre + arm.step * static_cast<float>(k);
-            if (checkBlock(w, c)) break;
+            // One look at the cell answers both questions, a wall and a brick.
+            const std::string* first = firstTag(w, c);
+            if (first && *first == "Wall") break;
             const eng::Template& piece = k == cross.armLength ? cross.edge : cross.radio;
-            const bool brick = checkDestroyable(w, c);
+            const bool brick = first && *first == "TileDestroyable";
             w.spawn(piece, {c.x, c.y, 0}, {0, 0, arm.angle});
             if (brick) break; // the brick's cell burns, nothing behind it
         }

@@ -95,7 +95,8 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
 
     // The award: the popup of the ladder when the chained `score` is on it, then the points.
     void instantiateScore();
-    // Flames are all an enemy's contacts act on: walkers on one cell ignore one another.
+    // Flames are all an enemy's contacts act on, until it faints: walkers on one cell ignore
+    // one another.
     std::span<const std::string_view> contactTags() const override;
 
     eng::Vec3 nextPos;

@@ -9,6 +9,7 @@
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
+#include "platform/core/physics.h"
 #include "platform/render/sprite.h"
 
 namespace game {
@@ -21,12 +22,13 @@ constexpr float kChainTop = 3;        // the fourth kill of a chain and every la
 constexpr float kPopupLife = 2.0f;
 constexpr eng::Vec3 kPopupOffset{-0.2f, 0, 0};
 
-// The awards that show a popup, each with its picture.
+// The awards that show a popup, each with its picture (held as text, so that a popup made
+// builds no name).
 struct Rung {
     int value;
-    const char* popup;
+    std::string popup;
 };
-constexpr Rung kLadder[] = {
+const Rung kLadder[] = {
     {100, "Prefabs/Scores_100"},   {200, "Prefabs/Scores_200"},   {400, "Prefabs/Scores_400"},
     {800, "Prefabs/Scores_800"},   {1000, "Prefabs/Scores_1000"}, {1600, "Prefabs/Scores_1600"},
     {2000, "Prefabs/Scores_2000"}, {3200, "Prefabs/Scores_3200"}, {4000, "Prefabs/Scores_4000"},
@@ -62,12 +64,16 @@ std::vector<eng::SpriteRef> deathFrames(eng::GameWorld& world) {
 
 std::span<const std::string_view> EnemyWalk::contactTags() const {
     static constexpr std::string_view kTags[] = {"Explosion"};
+    // Fainted, it has nothing more to do with flames.
+    if (isFaint) return {};
     return kTags;
 }
 
 bool EnemyWalk::faintsAt(const eng::GameObject& other) {
     if (isFaint || other.tag != "Explosion") return false;
     isFaint = true;
+    // The flames that go on passing over it (a pile on the door's cell) cost nothing now.
+    world().physics().hearingChanged(object());
     return true;
 }
 
@@ -95,7 +101,7 @@ void EnemyWalk::instantiateScore() {
             eng::GameObject& popup = world().spawn(rung.popup, o.position() + kPopupOffset);
             world().destroy(popup, kPopupLife);
         }
-    const std::string what = o.templatePath.empty() ? o.name : o.templatePath;
+    const std::string& what = o.templatePath.empty() ? o.name : o.templatePath;
     Settings::of(*this).addScore(score, what);
 }
 

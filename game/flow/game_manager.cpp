@@ -83,7 +83,14 @@ void GameManager::putBomb() {
 }
 
 void GameManager::checkExplosion() {
+    // The pieces of a blast go together, each asking for a check. Checks asked for at one moment
+    // with no other routine begun in between would wake in one pass, one after the other, and
+    // find the same: the first stands for the rest.
+    const eng::GameWorld& w = world();
+    if (w.time() == lastCheckAt_ && w.routinesBegun() == routinesAtLastCheck_) return;
     startRoutine(delayCheckExplosion());
+    lastCheckAt_ = w.time();
+    routinesAtLastCheck_ = w.routinesBegun();
 }
 
 eng::Routine GameManager::delayCheckExplosion() {

@@ -80,6 +80,9 @@ class GameManager : public eng::Behaviour {
     eng::Routine showAreaStart();
     eng::Routine holdIntro(Timeline& timeline, float seconds);
     eng::Routine delayCheckExplosion();
+    // When the last check began, by the clock and the world's count of routines begun.
+    double lastCheckAt_ = -1;
+    uint64_t routinesAtLastCheck_ = 0;
 };
 
 } // namespace game

@@ -69,7 +69,8 @@ void Settings::start() {
 
 void Settings::addScore(int amount, const std::string& what) {
     Scores += amount;
-    world().trace("score", {{"amount", amount}, {"total", Scores}, {"what", what}});
+    if (world().tracing())
+        world().trace("score", {{"amount", amount}, {"total", Scores}, {"what", what}});
 }
 
 } // namespace game

@@ -126,14 +126,14 @@ void AudioSystem::play(GameObject& object) {
     } else {
         device_.play(object.audio->deviceSource);
     }
-    world_.trace("sound", {{"action", "play"}, {"name", object.name}});
+    if (world_.tracing()) world_.trace("sound", {{"action", "play"}, {"name", object.name}});
 }
 
 void AudioSystem::stop(GameObject& object) {
     if (!object.audio) return;
     if (Waiting* w = waiting(*object.audio)) w->playing = false;
     if (object.audio->deviceSource >= 0) device_.stop(object.audio->deviceSource);
-    world_.trace("sound", {{"action", "stop"}, {"name", object.name}});
+    if (world_.tracing()) world_.trace("sound", {{"action", "stop"}, {"name", object.name}});
 }
 
 bool AudioSystem::isPlaying(const GameObject& object) const {

@@ -80,6 +80,8 @@ class GameWorld {
     virtual float timeScale() const = 0;
     virtual void setTimeScale(float scale) = 0; // 0 stops physics steps and every wait
     virtual uint64_t frameCount() const = 0;
+    // Routines begun so far: the same count twice means that none began in between.
+    virtual uint64_t routinesBegun() const = 0;
     virtual int targetFrameRate() const = 0;
     virtual void setTargetFrameRate(int fps) = 0;
     virtual const ScreenInfo& screen() const = 0; // size, density and platform
@@ -107,6 +109,8 @@ class GameWorld {
     // A screenshot of the next frame drawn, written to `path`.
     virtual void requestScreenshot(std::string path) = 0;
     virtual void trace(const std::string& type, TraceFields fields) = 0;
+    // Whether trace() goes anywhere: a caller may skip building the fields when it does not.
+    virtual bool tracing() const = 0;
     virtual void log(const std::string& text) = 0; // a debug line: stdout and the trace
 
   protected:

@@ -397,6 +397,52 @@ void Physics::heardMore(GameObject& o) {
     }
 }
 
+void Physics::hearingChanged(GameObject& o) {
+    const std::vector<uint32_t>& mine = *slotEntries(o);
+    const uint64_t hears = hearing(o);
+    const uint64_t had = mine.empty() ? hears : entries_[mine.front()].hears;
+    // What it stopped hearing goes first, so that what it came to hear is looked for on its own.
+    if ((had & ~hears) != 0) heardLess(o, had & hears);
+    if ((hears & ~had) != 0) heardMore(o);
+}
+
+uint64_t Physics::hearsOf(const GameObject& o) {
+    const std::vector<uint32_t>& mine = *slotEntries(o);
+    return exhaustive_ || mine.empty() ? hearing(o) : entries_[mine.front()].hears;
+}
+
+uint64_t Physics::tagOf(const GameObject& o) {
+    const std::vector<uint32_t>& mine = *slotEntries(o);
+    return exhaustive_ || mine.empty() ? tagBit(o.tag) : entries_[mine.front()].tag;
+}
+
+void Physics::heardLess(GameObject& o, uint64_t hears) {
+    for (uint32_t index : *slotEntries(o)) entries_[index].hears = hears;
+    const Handle self = o.handle();
+    const uint64_t selfTag = tagOf(o);
+    // Whether the pair of `o` and the other object of `c` is still heard.
+    auto stillHeard = [&](const Contact& c) {
+        GameObject* other = (c.a == self ? c.b : c.a).get();
+        return !other || (hears & tagOf(*other)) != 0 || (hearsOf(*other) & selfTag) != 0;
+    };
+    auto mineToo = [&](const Contact& c) { return c.a == self || c.b == self; };
+    std::erase_if(bodyContacts_,
+                  [&](const Keyed& k) { return mineToo(k.contact) && !stillHeard(k.contact); });
+    // A kept pair whose shapes are both where they were goes; one that is stale already (a shape
+    // left or moved since the last step) stops touching, so that it goes without an end.
+    std::erase_if(staticPairs_, [&](Pair& p) {
+        if (!mineToo(p.objects) || stillHeard(p.objects)) return false;
+        if (entries_[p.a].visit != p.aVisit || entries_[p.b].visit != p.bVisit) {
+            p.touching = false;
+            return false;
+        }
+        --entries_[p.a].pairs;
+        --entries_[p.b].pairs;
+        return true;
+    });
+    // Pairs found since the last step are looked at when they join (mergeFreshPairs).
+}
+
 void Physics::moved(GameObject& o) {
     // The object's shapes and those of its children (which move with it) take their new places.
     std::vector<uint32_t>& mine = *slotEntries(o);
@@ -557,17 +603,84 @@ void Physics::probe(Vec2 origin, Vec2 direction, float length, std::string& tags
 }
 
 std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
+    sync();
     const Vec2 delta = to - from;
-    rayAll(from, delta, delta.length(), hits_);
-    if (hits_.empty()) return std::nullopt;
-    // Among those containing the start, a solid collider is met before a contact-only one.
-    auto better = [](const Hit& a, const Hit& b) {
-        if (a.distance != b.distance) return a.distance < b.distance;
-        if (a.distance == 0 && a.collider->trigger != b.collider->trigger)
-            return !a.collider->trigger;
-        return a.collider->id < b.collider->id;
+    const float length = delta.length();
+    const Vec2 d = length > 0 ? delta * (1.0f / length) : Vec2{};
+    const Vec2 end = from + d * length;
+    const Box bounds{std::min(from.x, end.x), std::min(from.y, end.y), std::max(from.x, end.x),
+                     std::max(from.y, end.y)};
+    // The nearest; among those containing the start, a solid collider is met before a
+    // contact-only one; then the lower id.
+    std::optional<Hit> best;
+    auto consider = [&](uint32_t i) {
+        const Entry& e = entries_[i];
+        if (!live(e)) return;
+        const float t = segmentHit(shapeNow(e), from, d, length);
+        if (t < 0) return;
+        if (best) {
+            if (t != best->distance) {
+                if (t > best->distance) return;
+            } else if (t == 0 && e.collider->trigger != best->collider->trigger) {
+                if (e.collider->trigger) return;
+            } else if (e.collider->id > best->collider->id) {
+                return;
+            }
+        }
+        best = Hit{e.object, e.collider, t};
     };
-    return *std::min_element(hits_.begin(), hits_.end(), better);
+    if (exhaustive_) {
+        gather(bounds, candidates_);
+        for (uint32_t i : candidates_) consider(i);
+        return best;
+    }
+    // The few shapes on bodies, wherever they are now.
+    for (uint32_t i : dynamic_) {
+        Box box;
+        shapeOfBounds(shapeNow(entries_[i]), box.minX, box.minY, box.maxX, box.maxY);
+        if (box.maxX < bounds.minX || box.minX > bounds.maxX || box.maxY < bounds.minY ||
+            box.minY > bounds.maxY)
+            continue;
+        consider(i);
+    }
+    if (gridW_ == 0) return best;
+    // The grid's cells the segment crosses, in order, until what is met in a cell lies nearer
+    // than the next cell begins. A segment that would cross more cells than the grid has looks
+    // at each of its cells once instead.
+    int x = cellIndex(from.x), y = cellIndex(from.y);
+    const int ex = cellIndex(end.x), ey = cellIndex(end.y);
+    const int steps = std::abs(ex - x) + std::abs(ey - y);
+    if (steps >= gridW_ + gridH_) {
+        gatherStatic(bounds, candidates_);
+        for (uint32_t i : candidates_) consider(i);
+        return best;
+    }
+    // Cells are centred on whole coordinates: their sides lie at halves.
+    constexpr float kFar = std::numeric_limits<float>::infinity();
+    const int sx = ex > x ? 1 : -1, sy = ey > y ? 1 : -1;
+    float nextX =
+        d.x != 0 ? (static_cast<float>(x) + 0.5f * static_cast<float>(sx) - from.x) / d.x : kFar;
+    float nextY =
+        d.y != 0 ? (static_cast<float>(y) + 0.5f * static_cast<float>(sy) - from.y) / d.y : kFar;
+    const float acrossX = d.x != 0 ? 1 / std::fabs(d.x) : kFar;
+    const float acrossY = d.y != 0 ? 1 / std::fabs(d.y) : kFar;
+    // Rounding may place a crossing a little off: a cell more is looked at rather than one less.
+    constexpr float kSlack = 1e-3f;
+    for (int n = 0;; ++n) {
+        for (uint32_t i : cells_[cellAt(x, y)]) consider(i);
+        if (n == steps) break;
+        const bool alongX = x != ex && (y == ey || nextX <= nextY);
+        const float leaves = alongX ? nextX : nextY;
+        if (best && best->distance < leaves - kSlack) break;
+        if (alongX) {
+            x += sx;
+            nextX += acrossX;
+        } else {
+            y += sy;
+            nextY += acrossY;
+        }
+    }
+    return best;
 }
 
 // ---------------------------------------------------------------- the step
@@ -642,6 +755,8 @@ void Physics::mergeFreshPairs() {
     }
     for (Pair p : freshPairs_) {
         if (!current(p.a, p.aVisit) || !current(p.b, p.bVisit)) continue;
+        // A side may have stopped hearing the other since it was found.
+        if (!heard(entries_[p.a], entries_[p.b])) continue;
         // Its switches as they are now; an entry in no other pair takes them as seen (one in
         // others keeps what they saw, so that the poll below finds a change for them).
         uint8_t now[2];

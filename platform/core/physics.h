@@ -15,8 +15,8 @@
 // Only pairs that one side hears are kept (Behaviour::contactTags): a flame and a walker, not two
 // walkers, whose hooks would ignore each other. What an object hears is what its behaviours say
 // when its shapes enter, and more from a behaviour added to it later, which hears the contacts
-// the object is in as beginning at the next step. Its tag is the one it had when its shapes
-// entered.
+// the object is in as beginning at the next step. A behaviour whose list changes with its state
+// says so (hearingChanged). Its tag is the one it had when its shapes entered.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -95,6 +95,12 @@ class Physics {
     // step.
     void markDirty() { dirty_ = true; }
 
+    // What the object's behaviours hear has changed (a contactTags() that follows their state,
+    // such as a fainted walker that no longer cares for flames). Contacts it now hears begin at
+    // the next step; those that neither side hears any more go at once, without an event, as no
+    // hook acts on them.
+    void hearingChanged(GameObject& object);
+
     // Checks every pair and every shape instead of using the grid: the reference the grid is
     // compared with.
     void setExhaustive(bool on) { exhaustive_ = on; }
@@ -124,6 +130,12 @@ class Physics {
     uint32_t nextColliderId() { return ++lastColliderId_; }
     // A behaviour was added to the object: the pairs it now hears are looked for.
     void heardMore(GameObject& object);
+    // The object hears only `hears` now: its pairs and contacts that neither side hears go.
+    void heardLess(GameObject& object, uint64_t hears);
+    // What an object hears and is heard as: its shapes' (as they entered), or for one without
+    // shapes or in the exhaustive check, as its behaviours and tag say now.
+    uint64_t hearsOf(const GameObject& o);
+    uint64_t tagOf(const GameObject& o);
 
     using Shape = ShapeAt;
     struct Box {

@@ -92,7 +92,7 @@ void World::startOver() {
     asyncLoad_.reset();
     asyncSteps_.clear();
     asyncDone_ = 0;
-    nextSequence_ = scheduleOrder_ = 0;
+    nextSequence_ = scheduleOrder_ = routinesBegun_ = 0;
     time_ = unscaledTime_ = accumulator_ = 0;
     delta_ = 0;
     timeScale_ = 1;
@@ -232,6 +232,7 @@ void World::tracePosition(const char* type, const GameObject& o) {
 void World::startRoutine(GameObject& owner, Routine routine) {
     Routine::Handle h = routine.release();
     if (!h) return;
+    ++routinesBegun_;
     auto state = std::make_unique<RoutineState>();
     state->owner = owner.handle();
     state->root = h;

@@ -107,6 +107,7 @@ class World final : public GameWorld, private WorldState {
     float timeScale() const override { return timeScale_; }
     void setTimeScale(float s) override { timeScale_ = s < 0 ? 0 : s; }
     uint64_t frameCount() const override { return frameCount_; }
+    uint64_t routinesBegun() const override { return routinesBegun_; }
     int targetFrameRate() const override { return targetFrameRate_; }
     void setTargetFrameRate(int fps) override { targetFrameRate_ = fps; }
     const ScreenInfo& screen() const override { return screen_; }
@@ -128,6 +129,7 @@ class World final : public GameWorld, private WorldState {
 
     void requestScreenshot(std::string path) override { screenshotRequest_ = std::move(path); }
     void trace(const std::string& type, TraceFields fields) override;
+    bool tracing() const override { return trace_ != nullptr; }
     void log(const std::string& text) override;
 
   protected:

@@ -130,6 +130,7 @@ struct WorldState {
     };
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
+    uint64_t routinesBegun_ = 0;
     std::vector<Due> scheduled_;    // a heap: the one due first on top
     std::vector<Due> dueScheduled_; // reused by every frame
     std::vector<Scheduled> scheduledPool_;

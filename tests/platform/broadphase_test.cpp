@@ -35,6 +35,17 @@ class RecorderOfA : public Recorder {
     }
 };
 
+// The same, hearing nothing while `deaf`, as a walker that has fainted. Its hooks still write, so
+// that a contact it stopped hearing which still sent an event would show.
+class FaintingRecorder : public Recorder {
+  public:
+    bool deaf = false;
+    std::span<const std::string_view> contactTags() const override {
+        if (deaf) return {};
+        return Recorder::contactTags();
+    }
+};
+
 struct Side {
     explicit Side(bool exhaustive) : world(bgtest::options()) {
         world.physics().setExhaustive(exhaustive);
@@ -90,6 +101,15 @@ class Life {
             } else if (what < 86) {
                 // It comes to hear more: the contacts it is in begin at the next step.
                 (flag ? o->add<Recorder>() : o->add<RecorderOfA>()).log = &s->log;
+            } else if (what < 90) {
+                // It stops hearing, or hears again: those contacts go silently, or begin. Now
+                // and then it moves first, as a walker that steps into a flame and faints, so
+                // that pairs found since the step and pairs left behind are there too.
+                if (auto* f = o->get<FaintingRecorder>()) {
+                    if (flag) o->setPosition(to);
+                    f->deaf = !f->deaf;
+                    s->world.physics().hearingChanged(*o);
+                }
             } else {
                 s->world.destroy(*o);
             }
@@ -138,7 +158,7 @@ class Life {
         c.trigger = pick(2) == 0;
         const bool body = pick(4) == 0, inCode = pick(3) == 0, twoShapes = pick(8) == 0;
         const char* tag = pick(2) == 0 ? "A" : "B";
-        const int ears = pick(3); // every contact, those with an "A", none
+        const int ears = pick(4); // every contact, those with an "A", none, every until deaf
         const Vec3 at = somewhere();
         const std::string name = "o" + std::to_string(grid_.objects.size());
         for (Side* s : {&grid_, &reference_}) {
@@ -160,6 +180,7 @@ class Life {
             if (inCode && body) o->body = std::make_unique<eng::Body>();
             if (ears == 0) o->add<Recorder>().log = &s->log;
             if (ears == 1) o->add<RecorderOfA>().log = &s->log;
+            if (ears == 3) o->add<FaintingRecorder>().log = &s->log;
             s->objects.push_back(o->handle());
             s->inCode.push_back(inCode);
         }

@@ -160,6 +160,44 @@ TEST_F(Contacts, OnlyContactsThatOneSideHearsAreKept) {
     EXPECT_EQ(ear.begun, (std::vector<std::string>{"W2", "W3"}));
 }
 
+// Hears flames until it faints, as an enemy does; its hooks still write, to show any event.
+class FaintingEar : public FlameEar {
+  public:
+    bool fainted = false;
+    std::span<const std::string_view> contactTags() const override {
+        if (fainted) return {};
+        return FlameEar::contactTags();
+    }
+};
+
+TEST_F(Contacts, AContactThatNeitherSideHearsAnyMoreGoesWithoutAnEvent) {
+    GameObject& walker = world.create("W");
+    walker.tag = "Enemy";
+    walker.colliders.push_back(circle(0.4f, true));
+    auto& ear = walker.add<FaintingEar>();
+    GameObject& flame = world.create("Flame"); // no behaviour: it hears nothing
+    flame.tag = "Explosion";
+    flame.colliders.push_back(box({0.8f, 0.8f}, true));
+    step();
+    ASSERT_EQ(ear.begun, (std::vector<std::string>{"Flame"}));
+    ear.fainted = true;
+    world.physics().hearingChanged(walker);
+    EXPECT_EQ(world.physics().contactCount(), 0u);
+    // Neither the flame burning out nor a new one on the cell reaches it.
+    world.destroy(flame);
+    GameObject& next = world.create("Next");
+    next.tag = "Explosion";
+    next.colliders.push_back(box({0.8f, 0.8f}, true));
+    step();
+    EXPECT_TRUE(ear.ended.empty());
+    EXPECT_EQ(ear.begun.size(), 1u);
+    // Hearing again, it is in contact with the flame there as from the next step.
+    ear.fainted = false;
+    world.physics().hearingChanged(walker);
+    step();
+    EXPECT_EQ(ear.begun, (std::vector<std::string>{"Flame", "Next"}));
+}
+
 struct EndCase {
     const char* how;
     std::function<void(eng::World&, GameObject& flame, GameObject& door)> act;
