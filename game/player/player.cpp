@@ -41,6 +41,11 @@ bool isDeadly(const eng::GameObject& other) {
 
 void Player::start() {
     animator = object().animatorInChildren();
+    if (animator)
+        for (size_t i = 0; i < std::size(kDirections); ++i) {
+            walkParams_[i] = animator->parameter(kDirections[i].walk);
+            idleParams_[i] = animator->parameter(kDirections[i].idle);
+        }
     body = object().body.get();
     if (eng::GameObject* c = world().find("Main Camera")) cam = c->handle();
     _dest = object().position().xy();
@@ -66,20 +71,20 @@ void Player::move() {
     const eng::Vec2 target = distance < speed ? _dest : p + toDest * (speed / distance);
     if (body) body->moveTo(target);
 
-    resetAnim();
+    // Every walk and idle parameter off but the one of this step.
     const Direction* heading = nullptr;
     if (const UI* ui = UI::control)
         for (size_t i = 0; i < std::size(kDirections) && !heading; ++i)
             if (ui->*kPressFlags[i]) heading = &kDirections[i];
     if (heading) {
         _nextDir = heading->step;
-        if (animator) animator->setBool(heading->walk, true);
+        showOnly(walkParams_[heading - kDirections]);
         lastStep = heading->word;
     } else {
         _nextDir = {0, 0};
         if (body) body->velocity = {0, 0};
-        if (const Direction* last = directionNamed(lastStep); last && animator)
-            animator->setBool(last->idle, true);
+        const Direction* last = directionNamed(lastStep);
+        showOnly(last ? idleParams_[last - kDirections] : -1);
     }
 
     // A new destination is only taken on a cell centre, so a move once begun is finished.
@@ -111,9 +116,13 @@ bool Player::Valid(eng::Vec2 direction) {
 }
 
 void Player::resetAnim() {
+    showOnly(-1);
+}
+
+void Player::showOnly(int place) {
     if (!animator) return;
-    for (const Direction& d : kDirections) animator->setBool(d.walk, false);
-    for (const Direction& d : kDirections) animator->setBool(d.idle, false);
+    for (int walk : walkParams_) animator->setBool(walk, walk == place);
+    for (int idle : idleParams_) animator->setBool(idle, idle == place);
 }
 
 // One press lays at most one bomb. A press made while standing in a bomb is kept until the

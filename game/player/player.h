@@ -56,6 +56,12 @@ class Player : public eng::Behaviour {
     void detonatorRequest();
     void followCamera();
 
+    // The animator's walk and idle parameters' places, in the order of the directions' table,
+    // and the one a step shows (-1: none): each step sets the eight at their places.
+    int walkParams_[4] = {};
+    int idleParams_[4] = {};
+    void showOnly(int place);
+
     // The neighbour probe's scratch, kept so that walking allocates nothing.
     std::vector<eng::Hit> probeHits_;
     std::string probeTags_;

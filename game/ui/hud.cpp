@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "game/ads/new_ad_control.h"
 #include "game/audio/sound_manager.h"
@@ -23,22 +25,23 @@ namespace game {
 namespace {
 
 // Writes a text only when it changed: a steady HUD costs no allocation. A null text leaves it.
-void show(const eng::Handle& h, const char* text) {
+void show(const eng::Handle& h, std::string_view text) {
     eng::GameObject* o = h.get();
-    if (!text || !o || !o->ui || !o->ui->text) return;
+    if (!text.data() || !o || !o->ui || !o->ui->text) return;
     std::string& current = o->ui->text->text;
     if (current != text) current.assign(text);
 }
 
 // The number's text, built only when the number differs from the one it was last built from;
-// null when `build` finds that the number is not to be shown.
-template <typename Build> const char* numberText(int value, auto& shown, Build build) {
+// none (a null view) when `build` finds that the number is not to be shown.
+template <typename Build> std::string_view numberText(int value, auto& shown, Build build) {
     if (!shown.built || shown.value != value) {
         shown.shows = build(value, shown.text);
+        shown.length = std::strlen(shown.text);
         shown.value = value;
         shown.built = true;
     }
-    return shown.shows ? shown.text : nullptr;
+    return shown.shows ? std::string_view(shown.text, shown.length) : std::string_view();
 }
 
 bool plainNumber(int value, NumberText& text) {

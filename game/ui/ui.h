@@ -82,6 +82,7 @@ class UI : public eng::Behaviour {
         bool built = false;
         bool shows = false;
         NumberText text{};
+        size_t length = 0; // of `text`
     };
     HudNumber scoreShown_, clockShown_, livesShown_, bombsShown_, flamesShown_;
 

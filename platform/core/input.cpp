@@ -198,11 +198,11 @@ void Input::keyUp(const std::string& key) {
         }
 }
 
-bool Input::keyHeld(const std::string& key) const {
+bool Input::keyHeld(std::string_view key) const {
     return std::find(held_.begin(), held_.end(), key) != held_.end();
 }
 
-bool Input::keyPressedThisFrame(const std::string& key) const {
+bool Input::keyPressedThisFrame(std::string_view key) const {
     return std::any_of(pressed_.begin(), pressed_.end(),
                        [&](const Press& p) { return p.frame == frame_ && p.key == key; });
 }

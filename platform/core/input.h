@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -57,10 +58,10 @@ class Input {
     // A game controller is being played: from its last key until the next finger down.
     bool padInUse() const { return padInUse_; }
 
-    bool keyHeld(const std::string& key) const;
+    bool keyHeld(std::string_view key) const;
     // A key went down for this frame: during it, or between the last frame and this one (as a
     // script presses keys). Each press is seen by exactly one frame.
-    bool keyPressedThisFrame(const std::string& key) const;
+    bool keyPressedThisFrame(std::string_view key) const;
     // A key or a finger went down for this frame, wherever it touched.
     bool anyPressThisFrame() const;
     // The same, leaving out the autoplay's own presses: the player wants the game back.

@@ -11,10 +11,6 @@
 
 namespace eng {
 
-GameObject* Handle::get() const {
-    return world_ ? world_->resolve(*this) : nullptr;
-}
-
 GameObject::GameObject(World& world, Handle self, std::string n)
     : name(std::move(n)), world_(&world), self_(self) {}
 
@@ -88,7 +84,9 @@ Vec3 GameObject::worldRotation() const {
 
 void GameObject::refreshActive() {
     const GameObject* p = parent();
+    const bool was = activeInHierarchy_;
     activeInHierarchy_ = active_ && (!p || p->activeInHierarchy_);
+    if (was && !activeInHierarchy_) ++world_->lifeChanges_; // its routines end
     for (const Handle& h : children_)
         if (GameObject* c = h.get()) c->refreshActive();
 }

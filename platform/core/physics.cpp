@@ -150,6 +150,7 @@ Physics::Physics(World& world) : world_(world) {
     for (auto* list : {&ended_, &begun_, &gone_}) list->reserve(kRoom);
     freshPairs_.reserve(kRoom);
     staticPairs_.reserve(kRoom);
+    candidates_.reserve(kRoom);
 }
 
 // ---------------------------------------------------------------- entering and leaving
@@ -589,7 +590,11 @@ void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>
         const Entry& e = entries_[i];
         if (!live(e)) continue;
         const float t = segmentHit(shapeNow(e), origin, d, length);
-        if (t >= 0) out.push_back({e.object, e.collider, t});
+        if (t < 0) continue;
+        // A caller's list grows at once to room for many, not one hit at a time in play.
+        constexpr size_t kHitRoom = 16;
+        if (out.size() == out.capacity() && out.capacity() < kHitRoom) out.reserve(kHitRoom);
+        out.push_back({e.object, e.collider, t});
     }
     std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
@@ -871,6 +876,9 @@ void Physics::findBodyPairs() {
     };
     if (!std::is_sorted(movers_.begin(), movers_.end(), byId))
         std::sort(movers_.begin(), movers_.end(), byId);
+    auto apart = [](const Box& a, const Box& b) {
+        return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
+    };
     auto meet = [](const Entry& a, const Entry& b) {
         return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
                heard(a, b) && overlaps(a.shape, b.shape);
@@ -892,7 +900,9 @@ void Physics::findBodyPairs() {
     // Among themselves, through the cells of their boxes. Each cell lists its bodies in id order,
     // and each body meets only those after it, so the pairs come out in key order.
     bodyBody_.clear();
-    const bool gridded = gridW_ > 0 && movers_.size() > 8;
+    // A few dozen are cheaper to check pair by pair than to file in cells first.
+    constexpr size_t kPairByPair = 32;
+    const bool gridded = gridW_ > 0 && movers_.size() > kPairByPair;
     if (gridded) {
         reserveCells(bodyCells_, static_cast<size_t>(gridW_) * gridH_);
         if (bodyMark_.size() < movers_.size()) bodyMark_.resize(movers_.size());
@@ -911,7 +921,7 @@ void Physics::findBodyPairs() {
         const Entry& ea = entries_[movers_[k]];
         if (!gridded) {
             for (uint32_t m = k + 1; m < movers_.size(); ++m)
-                if (meet(ea, entries_[movers_[m]]))
+                if (!apart(ea.box, entries_[movers_[m]].box) && meet(ea, entries_[movers_[m]]))
                     bodyBody_.push_back(
                         {pairKey(ea.collider->id, entries_[movers_[m]].collider->id), movers_[k],
                          movers_[m]});

@@ -47,6 +47,10 @@ World::World(const WorldOptions& options)
     physics_ = std::make_unique<Physics>(*this);
     audio_ = std::make_unique<AudioSystem>(*this, *device);
     input_ = std::make_unique<Input>(*this);
+    // Room for the routines of a busy level, so that starting one in play allocates nothing.
+    constexpr size_t kRoutineRoom = 256;
+    routines_.reserve(kRoutineRoom);
+    finishedRoutines_.reserve(kRoutineRoom);
 }
 
 World::~World() {
@@ -69,6 +73,7 @@ void World::startOver() {
         if (r->root) r->root.destroy();
     routines_.clear();
     finishedRoutines_.clear();
+    routinesChecked_ = 0;
     scheduled_.clear();
     dueScheduled_.clear();
     operations_.clear();
@@ -125,7 +130,7 @@ GameObject& World::allocate(const std::string& name, bool early) {
         slots_.push_back({});
     }
     Slot& s = slots_[slot];
-    Handle h(this, slot, s.generation);
+    Handle h(&slots_, slot, s.generation);
     s.object = std::make_unique<GameObject>(*this, h, name);
     s.object->sequence_ = nextSequence_++;
     s.object->early_ = early;
@@ -153,6 +158,7 @@ void World::destroy(GameObject& object, float delay) {
         return;
     }
     object.destroyPending_ = true;
+    ++lifeChanges_;
     pendingDestroy_.push_back(object.handle());
     for (const Handle& c : object.children_)
         if (GameObject* child = c.get()) destroy(*child);
@@ -251,15 +257,21 @@ void World::startRoutine(GameObject& owner, Routine routine) {
 }
 
 void World::runRoutines() {
-    // Routines started during this pass have run to their first wait already.
+    // Routines started during this pass have run to their first wait already. A routine's owner
+    // is looked at when it may have gone: the routine is new to the pass, or some object went or
+    // was switched off since its owner was last seen living (before this pass or in it).
     const size_t count = routines_.size();
+    const uint64_t changesBefore = lifeChanges_;
+    const size_t checked = changesBefore == routinesSawChanges_ ? routinesChecked_ : 0;
     for (size_t i = 0; i < count && i < routines_.size(); ++i) {
         RoutineState* s = routines_[i].get();
         if (s->done) continue;
-        GameObject* owner = s->owner.get();
-        if (!owner || owner->destroyPending_ || !owner->activeInHierarchy()) {
-            s->done = true;
-            continue;
+        if (i >= checked || lifeChanges_ != changesBefore) {
+            GameObject* owner = s->owner.get();
+            if (!owner || owner->destroyPending_ || !owner->activeInHierarchy()) {
+                s->done = true;
+                continue;
+            }
         }
         if (s->wakeAt > time_ + kTimeEpsilon) continue;
         s->current.resume();
@@ -270,16 +282,27 @@ void World::runRoutines() {
             std::rethrow_exception(error);
         }
     }
+    // Those before `count` were all seen living with the count as it was at the pass's start,
+    // less those found done; the ones started since are looked at next time.
+    routinesSawChanges_ = changesBefore;
+    routinesChecked_ = std::min(count, routines_.size());
     // Drop the finished ones (destroying their frames) in one sweep, keeping the order of the rest.
+    const auto firstDone =
+        std::find_if(routines_.begin(), routines_.end(), [](const auto& r) { return r->done; });
+    if (firstDone == routines_.end()) return;
     std::vector<std::unique_ptr<RoutineState>> finished;
     finished.swap(finishedRoutines_);
-    size_t kept = 0;
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        if (routines_[i]->done)
+    size_t kept = static_cast<size_t>(firstDone - routines_.begin());
+    size_t keptBefore = kept;
+    for (size_t i = kept; i < routines_.size(); ++i) {
+        if (routines_[i]->done) {
             finished.push_back(std::move(routines_[i]));
-        else
-            routines_[kept++] = std::move(routines_[i]);
+            continue;
+        }
+        if (i < routinesChecked_) ++keptBefore;
+        routines_[kept++] = std::move(routines_[i]);
     }
+    routinesChecked_ = keptBefore;
     routines_.erase(routines_.begin() + static_cast<std::ptrdiff_t>(kept), routines_.end());
     for (auto& r : finished) r->root.destroy();
     finished.clear();
@@ -443,6 +466,7 @@ void World::destroyNow(GameObject& object) {
 void World::destroyAtOnce(const std::vector<Handle>& list) {
     for (const Handle& h : list)
         if (GameObject* o = h.get()) o->destroyPending_ = true;
+    ++lifeChanges_;
     // Their contacts end without events: nothing of theirs may run now.
     physics_->objectsLeaving(list, /*sendEvents=*/false);
     // The newest first, so children go before their parents.
@@ -620,16 +644,19 @@ void World::advanceAnimators() {
         animated_.insert(animated_.end(), dormant_.begin(), dormant_.end());
         dormant_.clear();
     }
-    // Each animator moves only its own sprite, so the order of this pass does not matter.
+    // Each animator moves only its own sprite, so the order of this pass does not matter. One
+    // switched off, or an object without one, waits aside: a new animator is switched on as it
+    // is made.
     for (size_t i = 0; i < animated_.size();) {
         GameObject& o = *animated_[i].object;
-        if (o.animator && !o.animator->enabled) {
+        Animator* a = o.animator.get();
+        if (!a || !a->enabled) {
             dormant_.push_back(animated_[i]);
             animated_[i] = animated_.back();
             animated_.pop_back();
             continue;
         }
-        if (o.animator && o.sprite && o.activeInHierarchy()) o.animator->advance(delta_, *o.sprite);
+        if (o.sprite && o.activeInHierarchy()) a->advance(delta_, *o.sprite);
         ++i;
     }
 }

@@ -66,11 +66,8 @@ struct WorldState {
     std::unique_ptr<AdsClient> ads_;
 
     // --- objects: a slot each, found by handle, and the orders the frame walks ---
-    struct Slot {
-        std::unique_ptr<GameObject> object;
-        uint32_t generation = 1;
-    };
-    std::vector<Slot> slots_;
+    using Slot = ObjectSlot;
+    ObjectSlots slots_;
     std::vector<uint32_t> freeSlots_;
     std::vector<Handle> early_; // update order
     std::vector<Handle> normal_;
@@ -131,6 +128,11 @@ struct WorldState {
     std::vector<std::unique_ptr<RoutineState>> routines_;
     std::vector<std::unique_ptr<RoutineState>> finishedRoutines_; // reused by every frame
     uint64_t routinesBegun_ = 0;
+    // Objects marked for destroying or gone inactive in the hierarchy, counted: while the count
+    // stands still, the owners the routines' pass found living still live. The first
+    // `routinesChecked_` routines were looked at when the count was `routinesSawChanges_`.
+    uint64_t lifeChanges_ = 0, routinesSawChanges_ = 0;
+    size_t routinesChecked_ = 0;
     std::vector<Due> scheduled_;    // a heap: the one due first on top
     std::vector<Due> dueScheduled_; // reused by every frame
     std::vector<Scheduled> scheduledPool_;

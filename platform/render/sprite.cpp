@@ -295,12 +295,20 @@ namespace {
 
 // The frame shown `frames` frames' time into a clip of `n`: counted in doubles and brought into
 // the list before it becomes an index (in whole numbers while they are exact, as they nearly
-// always are: the same index either way).
-size_t frameIndex(double frames, size_t n, bool loop) {
-    if (!(frames >= 1)) return 0;                 // before the second frame, or no number at all
+// always are: the same index either way). `from` and `to` bound the counts that give the same
+// index as this one by the same road (an empty span past the exact whole numbers, or for no
+// number at all).
+size_t frameIndex(double frames, size_t n, bool loop, double& from, double& to) {
     constexpr double kExact = 9007199254740992.0; // 2^53
+    from = to = 0;
+    if (!(frames >= 1)) {
+        // Before the second frame: every count below 1 shows the first.
+        if (frames < 1) from = -kExact, to = 1;
+        return 0;
+    }
     if (frames < kExact) {
         const auto at = static_cast<uint64_t>(frames);
+        from = static_cast<double>(at), to = from + 1;
         return static_cast<size_t>(loop ? at % n : std::min<uint64_t>(at, n - 1));
     }
     const double at = std::floor(frames), count = static_cast<double>(n);
@@ -320,6 +328,13 @@ void Animator::setBool(std::string_view param, bool value) {
     paramsChanged_ = true;
 }
 
+int Animator::parameter(std::string_view param) {
+    for (size_t i = 0; i < params_.size(); ++i)
+        if (params_[i].first == param) return static_cast<int>(i);
+    params_.emplace_back(param, false);
+    return static_cast<int>(params_.size() - 1);
+}
+
 bool Animator::getBool(std::string_view param) const {
     for (const auto& [name, on] : params_)
         if (name == param) return on;
@@ -332,8 +347,17 @@ const std::string& Animator::currentClipName() const {
     return definition->clips[static_cast<size_t>(currentClip)].name;
 }
 
-void Animator::advance(float dt, SpriteRenderer& renderer) {
+void Animator::advanceToNewPicture(float dt, SpriteRenderer& renderer) {
     if (!definition || definition->clips.empty()) return;
+    if (chosenFor_ != definition) {
+        // Each parameter the states read has its place from the first frame (as one never set
+        // reads, false): setting it in play allocates nothing.
+        params_.reserve(params_.size() + definition->states.size());
+        for (const auto& state : definition->states)
+            if (std::none_of(params_.begin(), params_.end(),
+                             [&](const auto& p) { return p.first == state.first; }))
+                params_.emplace_back(state.first, false);
+    }
     if (paramsChanged_ || chosenFor_ != definition) {
         chosen_ = definition->defaultClip;
         for (auto& [param, clip] : definition->states)
@@ -359,7 +383,9 @@ void Animator::advance(float dt, SpriteRenderer& renderer) {
     const AnimationClip& c = definition->clips[static_cast<size_t>(currentClip)];
     if (c.frames.empty()) return;
     const size_t n = c.frames.size();
-    const size_t index = frameIndex(static_cast<double>(clipTime) * c.fps, n, c.loop);
+    fps_ = c.fps;
+    const size_t index =
+        frameIndex(static_cast<double>(clipTime) * fps_, n, c.loop, framesFrom_, framesTo_);
     const SpriteRef& f = c.frames[index];
     still_ = n == 1 || (!c.loop && index == n - 1);
     shown_ = f.value;

@@ -143,11 +143,35 @@ struct Animator {
 
     void setBool(std::string_view param, bool value);
     bool getBool(std::string_view param) const;
+    // A parameter's place, made (reading false, as one never set does) if it has none yet: a
+    // behaviour that sets its parameters every step keeps their places and sets them there.
+    int parameter(std::string_view param);
+    void setBool(int place, bool value) {
+        bool& on = params_[static_cast<size_t>(place)].second;
+        if (on != value) paramsChanged_ = true;
+        on = value;
+    }
     // Advances by `dt` and shows the current frame on `renderer`.
-    void advance(float dt, SpriteRenderer& renderer);
+    void advance(float dt, SpriteRenderer& renderer) {
+        // Most frames of most animators: the same clip, its picture still shown, and its time
+        // not yet at the next picture (or the clip shows its last one for good).
+        if (!paramsChanged_ && shown_ && renderer.sprite.value == shown_ && chosen_ >= 0 &&
+            currentClip == chosen_ && chosenFor_ == definition) {
+            if (still_) return;
+            const float next = clipTime + dt;
+            const double frames = static_cast<double>(next) * fps_;
+            if (frames >= framesFrom_ && frames < framesTo_) {
+                clipTime = next;
+                return;
+            }
+        }
+        advanceToNewPicture(dt, renderer);
+    }
     const std::string& currentClipName() const;
 
   private:
+    void advanceToNewPicture(float dt, SpriteRenderer& renderer);
+
     // A handful of parameters, in the order they were first set.
     std::vector<std::pair<std::string, bool>> params_;
     // The clip the parameters choose, worked out again only when a parameter or the definition
@@ -159,6 +183,9 @@ struct Animator {
     // come to its last. Until the clip changes there is nothing to do.
     bool still_ = false;
     const SpriteFrame* shown_ = nullptr;
+    // The clip's speed, and the span of its frames' count (time × speed) over which it shows
+    // `shown_`: until the count leaves it, a frame has nothing to do but count the time.
+    double fps_ = 0, framesFrom_ = 0, framesTo_ = 0;
 };
 
 struct Camera {

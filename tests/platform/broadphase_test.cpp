@@ -66,7 +66,9 @@ std::string describe(const std::vector<eng::Hit>& hits) {
 
 class Life {
   public:
-    explicit Life(uint32_t seed) : random_(seed) {}
+    // A crowd: nearly every shape on a body, and every body walking, so that dozens move in a
+    // step and meet one another as well as the still ones.
+    explicit Life(uint32_t seed, bool crowd = false) : crowd_(crowd), random_(seed) {}
 
     // One random change, made the same way in both worlds.
     void act() {
@@ -88,7 +90,7 @@ class Life {
                 else if (s->inCode[i])
                     o->localPosition = to; // a bare write, seen because it was made in code
             } else if (what < 58) {
-                if (o->body) o->body->velocity = flag ? Vec2{1.5f, -0.5f} : Vec2{};
+                if (o->body) o->body->velocity = flag || crowd_ ? Vec2{1.5f, -0.5f} : Vec2{};
             } else if (what < 66) {
                 if (!o->colliders.empty()) o->colliders[0].enabled = flag;
             } else if (what < 72) {
@@ -139,7 +141,17 @@ class Life {
 
     Side grid_{false}, reference_{true};
 
+    // Bodies of the grid's side that walk now.
+    size_t walking() const {
+        size_t n = 0;
+        for (const eng::Handle& h : grid_.objects)
+            if (const GameObject* o = h.get(); o && o->body && o->activeInHierarchy())
+                n += o->body->velocity.x != 0 || o->body->velocity.y != 0;
+        return n;
+    }
+
   private:
+    bool crowd_;
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     // Quarter units, so that shapes often meet exactly at an edge; now and then far away.
     Vec3 somewhere() {
@@ -156,7 +168,8 @@ class Life {
         c.radius = static_cast<float>(1 + pick(6)) * 0.25f;
         c.offset = {pick(4) == 0 ? 0.25f : 0.0f, 0};
         c.trigger = pick(2) == 0;
-        const bool body = pick(4) == 0, inCode = pick(3) == 0, twoShapes = pick(8) == 0;
+        const bool body = crowd_ ? pick(8) != 0 : pick(4) == 0;
+        const bool inCode = pick(3) == 0, twoShapes = pick(8) == 0;
         const char* tag = pick(2) == 0 ? "A" : "B";
         const int ears = pick(4); // every contact, those with an "A", none, every until deaf
         const Vec3 at = somewhere();
@@ -178,6 +191,7 @@ class Life {
                 o = &s->world.spawn(t, at, {}, nullptr, name);
             }
             if (inCode && body) o->body = std::make_unique<eng::Body>();
+            if (crowd_ && o->body) o->body->velocity = {-0.5f, 1.5f};
             if (ears == 0) o->add<Recorder>().log = &s->log;
             if (ears == 1) o->add<RecorderOfA>().log = &s->log;
             if (ears == 3) o->add<FaintingRecorder>().log = &s->log;
@@ -203,6 +217,20 @@ TEST(Broadphase, TheGridSendsTheSameEventsAndAnswersAsCheckingEveryPair) {
         // The life was busy: shapes came and went, and many contacts began and ended.
         EXPECT_GT(life.grid_.log.size(), 500u) << seed;
     }
+}
+
+TEST(Broadphase, ACrowdOfWalkingBodiesMeetsAsWhenCheckingEveryPair) {
+    Life life(3, /*crowd=*/true);
+    size_t mostWalking = 0;
+    for (int step = 0; step < 600; ++step) {
+        for (int k = 0; k < 3; ++k) life.act();
+        life.frame();
+        ASSERT_EQ(life.grid_.log, life.reference_.log) << "step " << step;
+        mostWalking = std::max(mostWalking, life.walking());
+    }
+    // Enough at once that the bodies are filed in the grid's cells to find one another.
+    EXPECT_GT(mostWalking, 40u);
+    EXPECT_GT(life.grid_.log.size(), 500u);
 }
 
 } // namespace

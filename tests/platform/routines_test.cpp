@@ -130,6 +130,78 @@ TEST(Routines, ARoutineEndsWhenItsOwnerIsDeactivatedAndDoesNotComeBack) {
     EXPECT_EQ(ticks, 2);
 }
 
+// Every road by which an owner leaves play ends its routine at the next pass, the routines' own
+// pass included; an owner back in play by the pass keeps it.
+struct OwnerLeaving {
+    const char* how;
+    // Done to the owner's parent or to the owner from the frame of the tick count (`other` is a
+    // bystander that lives on).
+    void (*leave)(eng::World&, GameObject& parent, GameObject& owner, GameObject& other);
+    bool byAnEarlierRoutine; // from a routine that runs before the owner's in the same pass
+    bool ends = true;
+};
+
+class RoutineOwnerLeaving : public ::testing::TestWithParam<OwnerLeaving> {};
+
+Routine thenDo(float seconds, std::function<void()> what) {
+    co_await eng::wait(seconds);
+    what();
+}
+
+TEST_P(RoutineOwnerLeaving, EndsTheRoutineBeforeItsNextStep) {
+    const OwnerLeaving& c = GetParam();
+    eng::World world{options()};
+    GameObject& shut = world.create("Shut");
+    shut.setActive(false);
+    GameObject& parent = world.create("Parent");
+    GameObject& owner = world.create("Owner", &parent);
+    GameObject& other = world.create("Other");
+    int ticks = 0, bystander = 0;
+    auto leave = [&] { c.leave(world, parent, owner, other); };
+    // Both due every 0.1 s; the one started first runs first in a pass.
+    if (c.byAnEarlierRoutine) other.add<Hooks>().startRoutine(thenDo(0.2f, leave));
+    owner.add<Hooks>().startRoutine(tick(0.1f, &ticks));
+    other.add<Hooks>().startRoutine(tick(0.1f, &bystander));
+    runFrames(world, 7);
+    EXPECT_EQ(ticks, 1);
+    if (!c.byAnEarlierRoutine) leave();
+    runFrames(world, 30);
+    EXPECT_EQ(ticks, c.ends ? 1 : 6) << c.how;
+    EXPECT_EQ(bystander, 6) << c.how;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Routines, RoutineOwnerLeaving,
+    ::testing::Values(
+        OwnerLeaving{"destroyed",
+                     [](eng::World& w, GameObject&, GameObject& o, GameObject&) { w.destroy(o); },
+                     false},
+        OwnerLeaving{"its parent destroyed",
+                     [](eng::World& w, GameObject& p, GameObject&, GameObject&) { w.destroy(p); },
+                     false},
+        OwnerLeaving{
+            "switched off",
+            [](eng::World&, GameObject&, GameObject& o, GameObject&) { o.setActive(false); },
+            false},
+        OwnerLeaving{"moved under an object switched off",
+                     [](eng::World& w, GameObject&, GameObject& o, GameObject&) {
+                         o.setParent(w.findIncludingInactive("Shut"));
+                     },
+                     false},
+        OwnerLeaving{"switched off and on again before the pass",
+                     [](eng::World&, GameObject&, GameObject& o, GameObject&) {
+                         o.setActive(false);
+                         o.setActive(true);
+                     },
+                     false, /*ends=*/false},
+        OwnerLeaving{"destroyed by a routine earlier in the pass",
+                     [](eng::World& w, GameObject&, GameObject& o, GameObject&) { w.destroy(o); },
+                     true},
+        OwnerLeaving{
+            "switched off by a routine earlier in the pass",
+            [](eng::World&, GameObject& p, GameObject&, GameObject&) { p.setActive(false); },
+            true}));
+
 TEST(Scheduled, AnOperationRunsOnceAfterItsDelayInScaledSeconds) {
     eng::World world{options()};
     world.setTimeScale(0.5f);
