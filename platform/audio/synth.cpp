@@ -308,7 +308,11 @@ class Parser {
             if (times > 1 && end == i) fail(line_, "nothing to repeat after " + quoted(w[i - 1]));
             for (int t = 0; t < times; ++t) {
                 for (size_t j = i; j < end; ++j) {
-                    token(v, w[j]);
+                    if (w[j].size() == 1 && w[j][0] == '.' && v.steps > 0) {
+                        hold(v); // most tokens of a tune
+                    } else {
+                        token(v, w[j]);
+                    }
                     if (v.steps > maxSteps)
                         fail(line_, "voice " + quoted(v.name) + " runs past " +
                                         std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
@@ -317,6 +321,12 @@ class Parser {
             if (end < w.size()) token(v, w[end]); // the bar line
             i = end + 1;
         }
+    }
+
+    // `.`: the note or rest before it lasts one step longer.
+    void hold(Voice& v) {
+        if (holding_) v.notes.back().length += 1;
+        v.steps += 1;
     }
 
     void token(Voice& v, std::string_view tok) {
@@ -329,9 +339,7 @@ class Parser {
         }
         if (tok == ".") {
             if (v.steps == 0) fail(line_, "'.' holds the step before it, but there is none yet");
-            if (holding_) v.notes.back().length += 1;
-            v.steps += 1;
-            return;
+            return hold(v);
         }
         std::string_view head = tok;
         int length = 1;

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -67,9 +68,11 @@ struct TemplateRef {
     explicit operator bool() const { return static_cast<bool>(value); }
 };
 
-// A picture named by sprite reference ("Sprites/Player:walk_down_0").
+// A picture named by sprite reference ("Sprites/Player:walk_down_0"). The reference as written
+// is kept by the world's sprite library (SpriteLibrary::ref), or is a literal or a frame's own
+// reference: a copy of a SpriteRef copies no text.
 struct SpriteRef {
-    std::string path;
+    std::string_view path;
     const SpriteFrame* value = nullptr;
     explicit operator bool() const { return value != nullptr; }
 };

@@ -119,11 +119,8 @@ std::string rangeText(Range r) {
     return "from " + text(r.lo) + " to " + text(r.hi);
 }
 
-SpriteRef spriteRef(World& world, const std::string& ref) {
-    SpriteRef r;
-    r.path = ref;
-    if (!ref.empty()) r.value = &world.sprites().get(ref);
-    return r;
+SpriteRef spriteRef(World& world, std::string_view ref) {
+    return ref.empty() ? SpriteRef{} : world.sprites().ref(ref);
 }
 
 // Whether two values are the same data: the same kinds, numbers, texts and members.
@@ -291,7 +288,7 @@ class JsonReader : public FieldVisitor {
     void field(const char* name, SpriteRef& v) override {
         if (auto* j = take(name)) {
             expect(j->isText(), name, *j, "a sprite reference");
-            keep(name, v = spriteRef(world_, std::string(j->text())));
+            keep(name, v = spriteRef(world_, j->text()));
         }
     }
     void field(const char* name, std::vector<std::string>& v) override {

@@ -293,7 +293,7 @@ void World::runRoutines() {
     std::vector<std::unique_ptr<RoutineState>> finished;
     finished.swap(finishedRoutines_);
     size_t kept = static_cast<size_t>(firstDone - routines_.begin());
-    size_t keptBefore = kept;
+    size_t keptBefore = std::min(kept, routinesChecked_);
     for (size_t i = kept; i < routines_.size(); ++i) {
         if (routines_[i]->done) {
             finished.push_back(std::move(routines_[i]));

@@ -255,7 +255,7 @@ namespace {
 
 SpriteRef picture(World& world, const std::string& ref) {
     if (ref.empty()) return {};
-    return SpriteRef{ref, &world.sprites().get(ref)};
+    return world.sprites().ref(ref);
 }
 
 GameObject& uiChild(World& world, GameObject& parent, const std::string& name, UiElement ui) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <stdexcept>
 
 #include "platform/base/resources.h"
@@ -100,6 +101,9 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
     // The frame being read, in the palette of the moment (a palette line ends the frame).
     size_t width = 0, height = 0, rowsBegin = 0, rowsEnd = 0;
     std::string frameName;
+    // The names' hashes, in the frames' order: a sheet of many frames (a font) is checked for a
+    // name given twice without comparing every pair of names.
+    std::vector<size_t> nameHashes;
     int frameLine = 0;
 
     auto closeFrame = [&]() {
@@ -110,7 +114,8 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
         paletteChanged = false;
         auto f = std::make_unique<SpriteFrame>();
         f->name = frameName;
-        f->reference = path + ":" + frameName;
+        f->reference.reserve(path.size() + 1 + frameName.size());
+        f->reference.append(path).append(1, ':').append(frameName);
         f->width = static_cast<int>(width);
         f->height = static_cast<int>(height);
         f->texture.id = nextTextureId++;
@@ -167,7 +172,11 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
                 const std::string_view name = nextWord(words);
                 if (name.empty()) fail(line, "frame needs a name");
                 frameName = name;
-                if (sheet.find(frameName)) fail(line, "frame " + frameName + " is defined twice");
+                const size_t hash = std::hash<std::string_view>{}(name);
+                for (size_t i = 0; i < nameHashes.size(); ++i)
+                    if (nameHashes[i] == hash && sheet.frames[i]->name == name)
+                        fail(line, "frame " + frameName + " is defined twice");
+                nameHashes.push_back(hash);
                 mode = Mode::Frame;
                 frameLine = line;
                 rowsBegin = next;
@@ -236,12 +245,15 @@ const SpriteSheet& SpriteLibrary::sheet(const std::string& path) {
     }
 }
 
-const SpriteFrame& SpriteLibrary::get(const std::string& reference) {
+SpriteRef SpriteLibrary::ref(std::string_view reference) {
     // The same few references come again and again (every pillar, every brick of a layout).
-    if (auto it = references_.find(reference); it != references_.end()) return *it->second;
-    const SpriteFrame& f = resolve(reference);
-    references_.emplace(reference, &f);
-    return f;
+    auto it = references_.find(reference);
+    if (it == references_.end()) {
+        std::string text(reference);
+        const SpriteFrame& f = resolve(text);
+        it = references_.emplace(std::move(text), &f).first;
+    }
+    return SpriteRef{it->first, it->second};
 }
 
 const SpriteFrame& SpriteLibrary::resolve(const std::string& reference) {

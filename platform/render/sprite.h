@@ -1,6 +1,7 @@
 #pragma once
 // Pixel-art pictures loaded from `.sprite` text files, sprite renderers, animators and the camera.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -69,16 +70,25 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path);
 class SpriteLibrary {
   public:
     explicit SpriteLibrary(const Resources& resources) : resources_(resources) {}
-    // "PATH:FRAME" or "PATH" (its first frame). Throws ContentError.
-    const SpriteFrame& get(const std::string& reference);
+    // "PATH:FRAME" or "PATH" (its first frame), with the reference as the library keeps it, for
+    // as long as the library. Throws ContentError.
+    SpriteRef ref(std::string_view reference);
+    const SpriteFrame& get(std::string_view reference) { return *ref(reference).value; }
     const SpriteSheet& sheet(const std::string& path);
 
   private:
     const SpriteFrame& resolve(const std::string& reference);
 
+    // Looked up by any text, without making a std::string of it.
+    struct TextHash {
+        using is_transparent = void;
+        size_t operator()(std::string_view text) const {
+            return std::hash<std::string_view>{}(text);
+        }
+    };
     const Resources& resources_;
     std::unordered_map<std::string, std::unique_ptr<SpriteSheet>> sheets_;
-    std::unordered_map<std::string, const SpriteFrame*> references_;
+    std::unordered_map<std::string, const SpriteFrame*, TextHash, std::equal_to<>> references_;
 };
 
 struct SpriteRenderer {

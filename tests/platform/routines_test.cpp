@@ -202,6 +202,40 @@ INSTANTIATE_TEST_SUITE_P(
             [](eng::World&, GameObject& p, GameObject&, GameObject&) { p.setActive(false); },
             true}));
 
+Routine countSteps(int* steps) {
+    for (;;) {
+        co_await eng::wait(0.05f);
+        ++*steps;
+    }
+}
+
+Routine endAtOnce() {
+    co_return;
+}
+
+Routine doThenWait(float seconds, std::function<void()> what) {
+    co_await eng::wait(seconds);
+    what();
+    for (;;) co_await eng::wait(10);
+}
+
+TEST(Routines, ARoutineStartedInThePassOnAnOwnerSwitchedOffNeverTakesAStep) {
+    eng::World world{options()};
+    GameObject& starter = world.create("Starter");
+    GameObject& off = world.create("Off");
+    off.setActive(false);
+    Hooks& hooks = starter.add<Hooks>();
+    Hooks& offHooks = off.add<Hooks>();
+    int steps = 0;
+    // From a routine's step: one routine on the switched-off object, then one that ends at once.
+    hooks.startRoutine(doThenWait(0.1f, [&] {
+        offHooks.startRoutine(countSteps(&steps));
+        hooks.startRoutine(endAtOnce());
+    }));
+    runFrames(world, 40);
+    EXPECT_EQ(steps, 0);
+}
+
 TEST(Scheduled, AnOperationRunsOnceAfterItsDelayInScaledSeconds) {
     eng::World world{options()};
     world.setTimeScale(0.5f);
