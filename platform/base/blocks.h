@@ -3,8 +3,8 @@
 // their parts and behaviours, the lists they hold, routines' frames) takes a block that an
 // earlier one of its size gave back instead of going to the heap each time: a blast's flames
 // come and go in a few frames. Blocks stay with the thread that freed them and never go back to
-// the heap. The sanitizer builds take every block from the heap, so that a block used after it
-// was freed is still caught.
+// the heap; under the address sanitizer a kept block cannot be read or written until it is taken
+// again.
 #include <cstddef>
 #include <memory>
 #include <new>

@@ -1,8 +1,10 @@
 #include "platform/core/physics.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <span>
 #include <utility>
 
 #include "platform/core/behaviour.h"
@@ -228,8 +230,15 @@ void Physics::enterEntry(uint32_t index) {
     Entry& placed = entries_[index];
     cellsOf(placed.box, placed.x0, placed.y0, placed.x1, placed.y1);
     // The shapes of the grid it overlaps make pairs that last until one of the two moves or goes.
-    gatherStatic(placed.box, candidates_);
-    for (uint32_t other : candidates_) {
+    // One cell is the usual case: its list as it stands, which nothing changes meanwhile.
+    std::span<const uint32_t> candidates;
+    if (placed.x0 == placed.x1 && placed.y0 == placed.y1) {
+        candidates = cells_[cellAt(placed.x0, placed.y0)];
+    } else {
+        gatherStatic(placed.box, candidates_);
+        candidates = candidates_;
+    }
+    for (uint32_t other : candidates) {
         const Entry& o = entries_[other];
         if (o.object == placed.object || !heard(placed, o) || !overlaps(placed.shape, o.shape))
             continue;
@@ -706,29 +715,43 @@ bool touching(uint8_t a, uint8_t b, uint8_t live, uint8_t trigger) {
 // An object, not a function, so that the sorts inline the comparison.
 template <typename T> constexpr auto byKey = [](const T& x, const T& y) { return x.key < y.key; };
 
-// Sorts by key: a radix sort on the two collider ids of the key for the long lists a blast makes
-// (thousands of contacts beginning at once), a comparison sort for the short ones.
+// Sorts by key: a radix sort for the long lists a blast makes (thousands of contacts beginning or
+// ending at once), a comparison sort for the short ones. A key is the two collider ids of a pair
+// (lower << 32 | higher), of shapes that are alive together, so each id spans few bits: the radix
+// sort reads only those, in as few passes of at most eleven bits as they need.
 template <typename T> void sortByKey(std::vector<T>& list, std::vector<T>& scratch) {
     constexpr size_t kShort = 256;
     if (list.size() < kShort) {
         std::sort(list.begin(), list.end(), byKey<T>);
         return;
     }
-    uint64_t low = ~uint64_t{0}, high = 0;
-    for (const T& item : list) low = std::min(low, item.key), high = std::max(high, item.key);
-    // Eleven bits a pass, from the lowest, as many passes as the keys' spread needs.
-    constexpr int kBits = 11;
-    constexpr size_t kBuckets = size_t{1} << kBits;
-    const uint64_t spread = high - low;
+    uint32_t lowMin = ~uint32_t{0}, lowMax = 0, highMin = ~uint32_t{0}, highMax = 0;
+    for (const T& item : list) {
+        const auto lower = static_cast<uint32_t>(item.key >> 32);
+        const auto higher = static_cast<uint32_t>(item.key);
+        lowMin = std::min(lowMin, lower), lowMax = std::max(lowMax, lower);
+        highMin = std::min(highMin, higher), highMax = std::max(highMax, higher);
+    }
+    const int highBits = std::bit_width(highMax - highMin);
+    const int bits = std::bit_width(lowMax - lowMin) + highBits;
+    if (bits == 0) return;
+    // The key as a number of `bits` bits, in the same order.
+    auto packed = [&](uint64_t key) {
+        return (((key >> 32) - lowMin) << highBits) | (static_cast<uint32_t>(key) - highMin);
+    };
+    constexpr int kMostBits = 11;
+    const int passes = (bits + kMostBits - 1) / kMostBits;
+    const int digit = (bits + passes - 1) / passes;
+    const size_t buckets = size_t{1} << digit;
+    const uint64_t mask = buckets - 1;
     scratch.resize(list.size());
-    size_t counts[kBuckets];
-    for (int shift = 0; shift < 64 && (spread >> shift) != 0; shift += kBits) {
-        std::fill(std::begin(counts), std::end(counts), 0);
-        for (const T& item : list) ++counts[((item.key - low) >> shift) & (kBuckets - 1)];
+    size_t counts[size_t{1} << kMostBits];
+    for (int shift = 0; shift < bits; shift += digit) {
+        std::fill(counts, counts + buckets, 0);
+        for (const T& item : list) ++counts[(packed(item.key) >> shift) & mask];
         size_t at = 0;
-        for (size_t& c : counts) at += std::exchange(c, at);
-        for (const T& item : list)
-            scratch[counts[((item.key - low) >> shift) & (kBuckets - 1)]++] = item;
+        for (size_t b = 0; b < buckets; ++b) at += std::exchange(counts[b], at);
+        for (const T& item : list) scratch[counts[(packed(item.key) >> shift) & mask]++] = item;
         list.swap(scratch);
     }
 }

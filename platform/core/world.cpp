@@ -503,16 +503,22 @@ void World::dropDeadHandles(bool everywhere) {
 
 void World::runDestroys() {
     if (pendingDestroy_.empty()) return;
+    // The list swaps with a kept one, which takes the destroys asked for while these go: neither
+    // grows anew each frame.
     std::vector<Handle> list;
     list.swap(pendingDestroy_);
+    pendingDestroy_.swap(destroying_);
     // Contacts of the dying end now, while both sides can still be read.
     physics_->objectsLeaving(list);
-    for (const Handle& h : list)
-        if (GameObject* o = h.get()) tracePosition("destroy", *o);
+    if (trace_)
+        for (const Handle& h : list)
+            if (GameObject* o = h.get()) tracePosition("destroy", *o);
     // Children first, so a parent's list is still there while its children leave it.
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         if (GameObject* o = it->get()) destroyNow(*o);
     dropDeadHandles();
+    list.clear();
+    destroying_.swap(list);
 }
 
 std::shared_ptr<const Template> World::compileScene(const std::string& name) {

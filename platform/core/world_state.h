@@ -99,6 +99,7 @@ struct WorldState {
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;
     std::vector<Handle> pendingDestroy_;
+    std::vector<Handle> destroying_; // empty: the room of the last frame's destroys
 
     // --- spawning: a spawn's references by name and the objects it made; a creation hook may
     // spawn again, so each depth keeps lists of its own for the next spawn at that depth ---
