@@ -33,10 +33,15 @@ const ContentValue* ContentValue::find(std::string_view key) const {
 
 const ContentValue* ContentValue::find(const char* key) const {
     if (kind_ != Kind::Object) return nullptr;
+    const auto wanted = static_cast<unsigned char>(key[0]);
     for (const ContentValue& m : *this) {
-        // Most keys differ from the one asked for in their first letter.
+        // Most keys differ from the one asked for in their first letter; and the keys are in
+        // order, so once past that letter none can be the one.
+        const auto first = m.key_.empty() ? 0 : static_cast<unsigned char>(m.key_[0]);
+        if (first > wanted) break;
+        if (first < wanted) continue;
         size_t i = 0;
-        while (i < m.key_.size() && m.key_[i] == key[i]) ++i;
+        while (i < m.key_.size() && key[i] != '\0' && m.key_[i] == key[i]) ++i;
         if (i == m.key_.size() && key[i] == '\0') return &m;
     }
     return nullptr;
@@ -185,7 +190,9 @@ class ContentReader {
     // Whitespace and comments, as the library skips them between tokens.
     bool blanks() {
         for (;;) {
-            while (p_ < end_ && kBlank[static_cast<unsigned char>(*p_)]) ++p_;
+            const char *p = p_, *const end = end_;
+            while (p < end && kBlank[static_cast<unsigned char>(*p)]) ++p;
+            p_ = p;
             if (end_ - p_ < 2 || p_[0] != '/') return true;
             if (p_[1] == '/') {
                 for (p_ += 2; p_ < end_ && *p_ != '\n' && *p_ != '\r'; ++p_)
@@ -290,6 +297,16 @@ class ContentReader {
     // escapes is read where it stands in the text.
     bool string(std::string_view& out) {
         const char* run = ++p_;
+        // The usual string, plain characters up to its quote, scanned in a local: the reader's
+        // own position could be any character written, as far as the compiler knows.
+        const char *p = p_, *const end = end_;
+        while (p < end && kPlainInString[static_cast<unsigned char>(*p)]) ++p;
+        p_ = p;
+        if (p < end && *p == '"') {
+            out = std::string_view(run, static_cast<size_t>(p - run));
+            ++p_;
+            return true;
+        }
         std::string s;
         bool escaped = false;
         for (; p_ < end_; ++p_) {

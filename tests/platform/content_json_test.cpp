@@ -90,6 +90,27 @@ TEST(ContentJson, AnObjectOfManyKeysKeepsTheirOrderAndTheLastOfEachRepeat) {
     EXPECT_EQ(doc->root().size(), 101u);
 }
 
+TEST(ContentJson, AKeyIsFoundOnlyWhole) {
+    const eng::ContentDoc doc =
+        eng::parseContentDoc(R"({"tag\u0000x": 1, "ta": 2, "tags": 3})", "P", "p.json");
+    EXPECT_EQ(doc.root().find("tag"), nullptr);
+    ASSERT_NE(doc.root().find("ta"), nullptr);
+    EXPECT_EQ(doc.root().find("ta")->unsignedWhole(), 2u);
+    EXPECT_EQ(doc.root().find(std::string_view("tags"))->unsignedWhole(), 3u);
+    // Whatever the letters, every key given is found, and none that was not.
+    std::string text =
+        R"({"": 0, "Zed": 1, "ab": 2, "b": 3, "ba": 4, "~": 5, "caf\u00e9": 6, "\u00e9t\u00e9": 7})";
+    const eng::ContentDoc many = eng::parseContentDoc(text, "P", "p.json");
+    const char* given[] = {"", "Zed", "ab", "b", "ba", "~", "caf\xc3\xa9", "\xc3\xa9t\xc3\xa9"};
+    for (size_t i = 0; i < std::size(given); ++i) {
+        const eng::ContentValue* v = many.root().find(given[i]);
+        ASSERT_NE(v, nullptr) << given[i];
+        EXPECT_EQ(v->unsignedWhole(), i) << given[i];
+    }
+    for (const char* absent : {"a", "Z", "bb", "c", "caf", "\x7f"})
+        EXPECT_EQ(many.root().find(absent), nullptr) << absent;
+}
+
 TEST(ContentJson, WhatTheQuickReaderLeavesIsReadByTheLibrary) {
     std::string deep = std::string(500, '[') + std::string(500, ']');
     EXPECT_FALSE(eng::readPlainJson(deep).has_value());
