@@ -31,7 +31,7 @@ bool firstTagIs(eng::GameWorld& w, eng::Vec2 pos, const char* tag) {
 } // namespace
 
 void NewBomb::start() {
-    PowerUpsManager& p = *PowerUpsManager::control;
+    PowerUpsManager& p = PowerUpsManager::of(*this);
     ++p.bombCurrentCount;
     // Decided once: a bomb laid before the detonator was picked up keeps its fuse.
     if (!p.hasBombDetonator) schedule("Explode", bombTime, [this] { Explode(); });
@@ -41,10 +41,10 @@ void NewBomb::Explode() {
     if (hasExploded) return;
     playSound("Explosion");
     hasExploded = true;
-    --PowerUpsManager::control->bombCurrentCount;
+    --PowerUpsManager::of(*this).bombCurrentCount;
 
     // The arms reach one cell beyond the range; a negative range lays the centre piece alone.
-    const int range = bonusStage() ? 5 : PowerUpsManager::control->bombExpander;
+    const int range = bonusStage() ? 5 : PowerUpsManager::of(*this).bombExpander;
     const eng::Vec3 at = object().position();
     layFlameCross(world(), {at.x, at.y},
                   {*explosionMidle.value, *explosionRadio.value, *explosionRadioEdge.value, 0,

@@ -66,7 +66,7 @@ eng::Routine GameManager::resetRoutine(eng::Handle kaldor) {
 
     // A death loses the detonator, both ways through and every extra speed, and returns the
     // bomb capacity and flame range to the stored ones.
-    PowerUpsManager& powers = *PowerUpsManager::control;
+    PowerUpsManager& powers = PowerUpsManager::of(*this);
     powers.hasBombDetonator = false;
     powers.canGoThroughBrick = false;
     powers.canGoThroughBomb = false;

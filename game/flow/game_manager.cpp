@@ -73,7 +73,7 @@ void GameManager::putBomb() {
     eng::GameObject* p = currentPlayer.get();
     if (!p) return;
     const Player* who = p->get<Player>();
-    const PowerUpsManager& powers = *PowerUpsManager::control;
+    const PowerUpsManager& powers = PowerUpsManager::of(*this);
     const bool bonusStage = Settings::control && Settings::control->isRunningBonusStage;
     const bool mayLay = who && who->canCreateBomb && powers.bombCurrentCount < powers.bombMax;
     if (!mayLay && !bonusStage) return;

@@ -59,7 +59,7 @@ eng::Routine GameManager::levelCompleteRoutine() {
     if ((message = AreaClear.get())) message->setActive(false);
     co_await timeline.wait(kAfterMessage);
 
-    PowerUpsManager::control->bombCurrentCount = 0;
+    PowerUpsManager::of(*this).bombCurrentCount = 0;
     Settings& s = Settings::of(*this);
     const Advance next = advanceFrom(s.Area, s.Level);
     if (next.gameClear) {
@@ -81,7 +81,7 @@ eng::Routine GameManager::levelCompleteRoutine() {
 void GameManager::gameClear() {
     Settings& s = Settings::of(*this);
     eng::Prefs& prefs = world().prefs();
-    const PowerUpsManager& powers = *PowerUpsManager::control;
+    const PowerUpsManager& powers = PowerUpsManager::of(*this);
     s.Area = 1;
     s.Level = 1;
     // The campaign starts over, with the powers reached.
@@ -98,7 +98,7 @@ void GameManager::savePrefs() {
     const Settings& s = Settings::of(*this);
     eng::Prefs& prefs = world().prefs();
     if (s.Area != 1 || s.Level != 1) {
-        const PowerUpsManager& powers = *PowerUpsManager::control;
+        const PowerUpsManager& powers = PowerUpsManager::of(*this);
         prefs.setInt(keys::Area, s.Area);
         prefs.setInt(keys::Level, s.Level);
         prefs.setInt(keys::Bomb, powers.bombMax);
@@ -127,7 +127,7 @@ eng::Routine GameManager::bonusStageEnd() {
     s.isRunningBonusStage = false;
     s.bonusEnemiesKilled = 0;
     keepHighScore(world().prefs(), s.Scores);
-    PowerUpsManager::control->bombCurrentCount = 0;
+    PowerUpsManager::of(*this).bombCurrentCount = 0;
     world().loadScene("GameScene");
 }
 

@@ -151,7 +151,7 @@ void Player::detonatorRequest() {
 }
 
 void Player::putBomb() {
-    const PowerUpsManager& powers = *PowerUpsManager::control;
+    const PowerUpsManager& powers = PowerUpsManager::of(*this);
     const bool bonusStage = Settings::control && Settings::control->isRunningBonusStage;
     if (powers.bombCurrentCount >= powers.bombMax && !bonusStage) return;
     if (!bomb) {

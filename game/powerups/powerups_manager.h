@@ -2,6 +2,7 @@
 // The player's capabilities: speed, bomb capacity, flame range, walk-through abilities and the
 // detonator. Lives on the object "PowerUpsManager", survives scene loads like the Settings record.
 #include "game/powerups/power_up.h"
+#include "game/record/singleton.h"
 #include "platform/core/behaviour.h"
 
 namespace game {
@@ -9,6 +10,11 @@ namespace game {
 class PowerUpsManager : public eng::Behaviour {
   public:
     static PowerUpsManager* control;
+
+    // The scene's PowerUpsManager, for a behaviour that cannot do without it (see Settings::of).
+    static PowerUpsManager& of(const eng::Behaviour& who) {
+        return recordOf(control, who, "PowerUpsManager");
+    }
 
     ~PowerUpsManager() override;
     void created() override;

@@ -11,10 +11,11 @@ namespace game {
 
 Settings* Settings::control = nullptr;
 
-Settings& Settings::missing(const eng::Behaviour& who) {
+void missingRecord(const eng::Behaviour& who, const char* record) {
     const std::string scene = "Scenes/" + who.world().sceneName();
     throw eng::ContentError(scene, scene + ".json",
-                            "\"" + who.object().name + "\" needs a Settings object in its scene");
+                            "\"" + who.object().name + "\" needs a " + record +
+                                " object in its scene");
 }
 std::optional<LevelWarp> Settings::warp;
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "game/record/singleton.h"
 #include "platform/core/behaviour.h"
 
 namespace eng {
@@ -78,7 +79,7 @@ class Settings : public eng::Behaviour {
 
     // The scene's Settings, for a behaviour that cannot do without it. A scene a modder wrote
     // without one is a content error naming the scene and the object, not a crash.
-    static Settings& of(const eng::Behaviour& who) { return control ? *control : missing(who); }
+    static Settings& of(const eng::Behaviour& who) { return recordOf(control, who, "Settings"); }
 
     ~Settings() override;
     void created() override;
@@ -121,8 +122,6 @@ class Settings : public eng::Behaviour {
     bool isGameStart = false;
 
   private:
-    [[noreturn]] static Settings& missing(const eng::Behaviour& who);
-
     bool duplicate_ = false;
 };
 
