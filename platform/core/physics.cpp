@@ -7,6 +7,7 @@
 #include <span>
 #include <utility>
 
+#include "platform/base/free_places.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/object.h"
 #include "platform/core/world.h"
@@ -318,15 +319,8 @@ void Physics::enter(GameObject& o) {
     const uint64_t hears = o.colliders.empty() ? 0 : hearing(o);
     for (Collider& c : o.colliders) {
         if (c.id == 0) c.id = nextColliderId(); // added in code
-        uint32_t index;
-        if (!freeEntries_.empty()) {
-            index = freeEntries_.back();
-            freeEntries_.pop_back();
-        } else {
-            index = static_cast<uint32_t>(entries_.size());
-            entries_.emplace_back();
-            mark_.push_back(0);
-        }
+        const uint32_t index = takeFreePlace(freeEntries_, entries_);
+        mark_.resize(entries_.size()); // a mark for a new entry; a reused one keeps its own
         Entry& e = entries_[index];
         e.object = &o;
         e.collider = &c;

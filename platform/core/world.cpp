@@ -7,6 +7,7 @@
 
 #include "platform/ads/ads.h"
 #include "platform/audio/recording_device.h"
+#include "platform/base/free_places.h"
 #include "platform/core/audio.h"
 #include "platform/core/behaviour.h"
 #include "platform/core/input.h"
@@ -121,14 +122,7 @@ void World::setAds(std::unique_ptr<AdsClient> client) {
 // ---------------------------------------------------------------- objects
 
 GameObject& World::allocate(const std::string& name, bool early) {
-    uint32_t slot;
-    if (!freeSlots_.empty()) {
-        slot = freeSlots_.back();
-        freeSlots_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(slots_.size());
-        slots_.push_back({});
-    }
+    const uint32_t slot = takeFreePlace(freeSlots_, slots_);
     Slot& s = slots_[slot];
     Handle h(&slots_, slot, s.generation);
     s.object = std::make_unique<GameObject>(*this, h, name);
@@ -320,14 +314,7 @@ template <typename T> bool dueLater(const T& a, const T& b) {
 
 void World::schedule(GameObject& owner, const std::string& name, float delay,
                      std::function<void()> op) {
-    uint32_t slot;
-    if (!freeScheduled_.empty()) {
-        slot = freeScheduled_.back();
-        freeScheduled_.pop_back();
-    } else {
-        slot = static_cast<uint32_t>(scheduledPool_.size());
-        scheduledPool_.emplace_back();
-    }
+    const uint32_t slot = takeFreePlace(freeScheduled_, scheduledPool_);
     Scheduled& s = scheduledPool_[slot];
     s.owner = owner.handle();
     s.name = name;
