@@ -121,7 +121,8 @@ bool EnemyWalk::blocks(const std::string& tag) const {
 
 // The probe's hits one by one: its text shows a word exactly when one of their tags does.
 bool EnemyWalk::shut(eng::Vec3 here, eng::Vec2 step, Blocker& by) {
-    world().physics().rayAll(here.xy() + step, step, 0.01f, hits_); // Detect(d)
+    // Detect(d), less the tags that cannot shut a way.
+    world().physics().rayAll(here.xy() + step, step, 0.01f, hits_, probeWords_);
     for (const eng::Hit& hit : hits_) {
         if (!blocks(hit.object->tag)) continue;
         const eng::GameObject& o = *hit.object;

@@ -146,6 +146,7 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
     // A decision's scratch, kept so that walking allocates nothing.
     std::vector<std::string> admitted_;
     std::vector<eng::Hit> hits_;
+    eng::TagWords probeWords_{"Wall", "Bomb", "TileDestroyable"}; // all that may shut a way
     // A walker that found every way shut stood still, and decides again on every frame. Until
     // something that shut a way goes, moves or changes, it would find the same and stand still
     // again without a draw: what shut each way is kept, and looked at instead of probing.

@@ -1,5 +1,7 @@
 #include "game/player/player.h"
 
+#include <bit>
+#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -30,6 +32,11 @@ static_assert(std::size(kPressFlags) == std::size(kDirections));
 
 // A fainted enemy can be walked through; one without the standard behaviour (a bonus-stage
 // balloon) is harmless.
+bool sameBits(eng::Vec2 a, eng::Vec2 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
+
 bool isDeadly(const eng::GameObject& other) {
     if (other.tag == "Explosion") return true;
     if (other.tag != "Enemy") return false;
@@ -87,15 +94,20 @@ void Player::move() {
         showOnly(last ? idleParams_[last - kDirections] : -1);
     }
 
-    // A new destination is only taken on a cell centre, so a move once begun is finished.
-    if (distance < kArrived && Valid(_nextDir)) _dest = p + _nextDir;
+    // A new destination is only taken on a cell centre, so a move once begun is finished. Standing
+    // with no direction held, the destination would be the same to the bit whatever the probe
+    // said: it is not asked.
+    if (distance < kArrived) {
+        const eng::Vec2 next = p + _nextDir;
+        if (!sameBits(next, _dest) && Valid(_nextDir)) _dest = next;
+    }
 }
 
 bool Player::Valid(eng::Vec2 direction) {
     const eng::Vec2 p = object().position().xy();
     // The hits and the text are kept from one step to the next, so that walking allocates nothing.
     std::vector<eng::Hit>& hits = probeHits_;
-    world().physics().rayAll(p + direction, direction, 0.01f, hits);
+    world().physics().rayAll(p + direction, direction, 0.01f, hits, probeWords_);
     // Every tag the ray touches, each once, each after a ",".
     std::string& tags = probeTags_;
     tags.clear();

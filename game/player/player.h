@@ -62,9 +62,11 @@ class Player : public eng::Behaviour {
     int idleParams_[4] = {};
     void showOnly(int place);
 
-    // The neighbour probe's scratch, kept so that walking allocates nothing.
+    // The neighbour probe's scratch, kept so that walking allocates nothing, and the tags it looks
+    // for (it passes over the rest: the player, enemies, flames, power-ups).
     std::vector<eng::Hit> probeHits_;
     std::string probeTags_;
+    eng::TagWords probeWords_{"Wall", "TileDestroyable", "Bomb"};
 };
 
 } // namespace game

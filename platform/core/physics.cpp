@@ -180,14 +180,14 @@ std::vector<uint32_t>* Physics::slotEntries(const GameObject& o) {
     return &bySlot_[slot];
 }
 
-void Physics::cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const {
+inline void Physics::cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const {
     // A box wider than the grid lies in every column once.
     x0 = cellIndex(b.minX), y0 = cellIndex(b.minY);
     x1 = std::min(cellIndex(b.maxX), x0 + gridW_ - 1);
     y1 = std::min(cellIndex(b.maxY), y0 + gridH_ - 1);
 }
 
-size_t Physics::cellAt(int x, int y) const {
+inline size_t Physics::cellAt(int x, int y) const {
     // Sides are powers of two: the mask wraps negative cells too.
     return static_cast<size_t>(y & (gridH_ - 1)) * static_cast<size_t>(gridW_) +
            static_cast<size_t>(x & (gridW_ - 1));
@@ -210,13 +210,35 @@ void Physics::fitGrid(const Box& b) {
     gridW_ = w, gridH_ = h;
     reserveCells(cells_, static_cast<size_t>(gridW_) * gridH_);
     for (auto& c : cells_) c.clear();
+    cellTags_.assign(cells_.size(), CellTags{});
     for (uint32_t i = 0; i < entries_.size(); ++i) {
         Entry& e = entries_[i];
         if (!e.inGrid) continue;
         cellsOf(e.box, e.x0, e.y0, e.x1, e.y1);
         for (int y = e.y0; y <= e.y1; ++y)
-            for (int x = e.x0; x <= e.x1; ++x) cells_[cellAt(x, y)].push_back(i);
+            for (int x = e.x0; x <= e.x1; ++x) file(cellAt(x, y), i);
     }
+}
+
+void Physics::file(size_t cell, uint32_t index) {
+    const Entry& e = entries_[index];
+    cells_[cell].push_back(index);
+    cellTags_[cell].tags |= e.tag;
+    cellTags_[cell].hears |= e.hears;
+}
+
+void Physics::unfile(size_t cell, uint32_t index) {
+    auto& list = cells_[cell];
+    auto it = std::find(list.begin(), list.end(), index);
+    *it = list.back();
+    list.pop_back();
+    // What the rest of the cell is, from its few shapes.
+    CellTags now;
+    for (uint32_t other : list) {
+        now.tags |= entries_[other].tag;
+        now.hears |= entries_[other].hears;
+    }
+    cellTags_[cell] = now;
 }
 
 void Physics::enterEntry(uint32_t index) {
@@ -250,7 +272,7 @@ void Physics::enterEntry(uint32_t index) {
                                placed.visit, o.visit, objects, false});
     }
     for (int y = placed.y0; y <= placed.y1; ++y)
-        for (int x = placed.x0; x <= placed.x1; ++x) cells_[cellAt(x, y)].push_back(index);
+        for (int x = placed.x0; x <= placed.x1; ++x) file(cellAt(x, y), index);
     placed.inGrid = true;
 }
 
@@ -260,12 +282,7 @@ void Physics::leaveEntry(uint32_t index) {
         dynamic_.erase(std::find(dynamic_.begin(), dynamic_.end(), index));
     } else {
         for (int y = e.y0; y <= e.y1; ++y)
-            for (int x = e.x0; x <= e.x1; ++x) {
-                auto& cell = cells_[cellAt(x, y)];
-                auto it = std::find(cell.begin(), cell.end(), index);
-                *it = cell.back();
-                cell.pop_back();
-            }
+            for (int x = e.x0; x <= e.x1; ++x) unfile(cellAt(x, y), index);
         e.inGrid = false;
     }
     ++e.visit; // the pairs it made are stale now
@@ -505,6 +522,7 @@ void Physics::rebuild() {
     for (uint32_t i = static_cast<uint32_t>(entries_.size()); i-- > 0;) freeEntries_.push_back(i);
     for (auto& list : bySlot_) list.clear();
     for (auto& c : cells_) c.clear();
+    std::fill(cellTags_.begin(), cellTags_.end(), CellTags{});
     dynamic_.clear();
     bodies_.clear();
     std::fill(inBodies_.begin(), inBodies_.end(), 0);
@@ -532,15 +550,16 @@ void Physics::sync() {
 
 // ---------------------------------------------------------------- queries
 
-void Physics::gatherStatic(const Box& b, std::vector<uint32_t>& out) {
-    out.clear();
+template <typename KeepCell, typename F>
+void Physics::eachStill(const Box& b, KeepCell&& keepCell, F&& f) {
     if (gridW_ == 0) return;
     int x0, y0, x1, y1;
     cellsOf(b, x0, y0, x1, y1);
     if (x0 == x1 && y0 == y1) {
         // One cell, the usual case: nothing can come twice.
-        const auto& cell = cells_[cellAt(x0, y0)];
-        out.insert(out.end(), cell.begin(), cell.end());
+        const size_t cell = cellAt(x0, y0);
+        if (keepCell(cellTags_[cell]))
+            for (uint32_t i : cells_[cell]) f(i);
         return;
     }
     if (++markStamp_ == 0) {
@@ -548,15 +567,24 @@ void Physics::gatherStatic(const Box& b, std::vector<uint32_t>& out) {
         markStamp_ = 1;
     }
     for (int y = y0; y <= y1; ++y)
-        for (int x = x0; x <= x1; ++x)
-            for (uint32_t i : cells_[cellAt(x, y)]) {
+        for (int x = x0; x <= x1; ++x) {
+            const size_t cell = cellAt(x, y);
+            if (!keepCell(cellTags_[cell])) continue;
+            for (uint32_t i : cells_[cell]) {
                 if (mark_[i] == markStamp_) continue;
                 mark_[i] = markStamp_;
-                out.push_back(i);
+                f(i);
             }
+        }
 }
 
-void Physics::gather(const Box& b, std::vector<uint32_t>& out) {
+void Physics::gatherStatic(const Box& b, std::vector<uint32_t>& out) {
+    out.clear();
+    eachStill(
+        b, [](const CellTags&) { return true; }, [&](uint32_t i) { out.push_back(i); });
+}
+
+void Physics::gather(const Box& b, std::vector<uint32_t>& out, uint64_t tags) {
     if (exhaustive_) {
         out.clear();
         for (uint32_t i = 0; i < entries_.size(); ++i)
@@ -565,13 +593,8 @@ void Physics::gather(const Box& b, std::vector<uint32_t>& out) {
     }
     gatherStatic(b, out);
     // The few shapes on bodies, wherever they are now.
-    for (uint32_t i : dynamic_) {
-        Box box;
-        shapeOfBounds(shapeNow(entries_[i]), box.minX, box.minY, box.maxX, box.maxY);
-        if (box.maxX < b.minX || box.minX > b.maxX || box.maxY < b.minY || box.minY > b.maxY)
-            continue;
-        out.push_back(i);
-    }
+    for (uint32_t i : dynamic_)
+        if ((entries_[i].tag & tags) != 0 && mayTouch(entries_[i], b)) out.push_back(i);
 }
 
 std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
@@ -582,22 +605,66 @@ std::vector<Hit> Physics::rayAll(Vec2 origin, Vec2 direction, float length) {
 
 void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out) {
     sync();
+    rayAllTagged(origin, direction, length, out, ~uint64_t{0});
+}
+
+void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
+                     TagWords& words) {
+    sync(); // first: what it brings in may bring new tags
+    rayAllTagged(origin, direction, length, out, bitsOf(words));
+}
+
+TagWords::TagWords(std::initializer_list<std::string_view> words) {
+    for (std::string_view w : words)
+        if (count_ < kMostWords) words_[count_++] = w;
+}
+
+uint64_t Physics::bitsOf(TagWords& words) const {
+    if (words.physics_ != this) {
+        words.physics_ = this;
+        words.known_ = 0;
+        words.bits_ = 0;
+    }
+    // Only the tags met since the last look; those past the 63rd share the last bit, unseen.
+    constexpr size_t kNamed = 63;
+    for (; words.known_ < tags_.size(); ++words.known_)
+        for (size_t k = 0; k < words.count_; ++k)
+            if (tags_[words.known_].find(words.words_[k]) != std::string::npos) {
+                words.bits_ |= uint64_t{1} << words.known_;
+                break;
+            }
+    return tags_.size() == kNamed ? words.bits_ | uint64_t{1} << kNamed : words.bits_;
+}
+
+void Physics::rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
+                           uint64_t tags) {
     out.clear();
     const float n = direction.length();
     const Vec2 d = n > 0 ? direction * (1.0f / n) : Vec2{};
     const Vec2 end = origin + d * length;
-    gather({std::min(origin.x, end.x), std::min(origin.y, end.y), std::max(origin.x, end.x),
-            std::max(origin.y, end.y)},
-           candidates_);
-    for (uint32_t i : candidates_) {
+    const Box bounds{std::min(origin.x, end.x), std::min(origin.y, end.y),
+                     std::max(origin.x, end.x), std::max(origin.y, end.y)};
+    auto consider = [&](uint32_t i) {
         const Entry& e = entries_[i];
-        if (!live(e)) continue;
+        // The check trusts no tag it was told: it reads the object's own.
+        const uint64_t tag = exhaustive_ ? tagBit(e.object->tag) : e.tag;
+        if ((tag & tags) == 0 || !live(e)) return;
         const float t = segmentHit(shapeNow(e), origin, d, length);
-        if (t < 0) continue;
+        if (t < 0) return;
         // A caller's list grows at once to room for many, not one hit at a time in play.
         constexpr size_t kHitRoom = 16;
         if (out.size() == out.capacity() && out.capacity() < kHitRoom) out.reserve(kHitRoom);
         out.push_back({e.object, e.collider, t});
+    };
+    if (exhaustive_) {
+        gather(bounds, candidates_);
+        for (uint32_t i : candidates_) consider(i);
+    } else {
+        // The grid's cells that hold shapes of those tags, and the few shapes on bodies.
+        eachStill(
+            bounds, [tags](const CellTags& c) { return (c.tags & tags) != 0; }, consider);
+        for (uint32_t i : dynamic_)
+            if ((entries_[i].tag & tags) != 0 && mayTouch(entries_[i], bounds)) consider(i);
     }
     std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
@@ -883,6 +950,13 @@ void Physics::findEveryPair() {
     std::sort(bodyNow_.begin(), bodyNow_.end(), byKey<Found>);
 }
 
+bool Physics::mayTouch(const Entry& e, const Box& b) const {
+    // A shape on a body, where it is now (outside a step, the body may have been moved since).
+    Box box;
+    shapeOfBounds(shapeNow(e), box.minX, box.minY, box.maxX, box.maxY);
+    return !(box.maxX < b.minX || box.minX > b.maxX || box.maxY < b.minY || box.minY > b.maxY);
+}
+
 void Physics::findBodyPairs() {
     // The live shapes on bodies, by collider id, so that pairs among them come out in key order.
     movers_.clear();
@@ -905,12 +979,15 @@ void Physics::findBodyPairs() {
     bodyStill_.clear();
     for (uint32_t a : movers_) {
         const Entry& ea = entries_[a];
-        gatherStatic(ea.box, candidates_);
-        for (uint32_t b : candidates_) {
+        // Only the cells where something hears it or is heard by it.
+        auto hearing = [&ea](const CellTags& c) {
+            return (c.hears & ea.tag) != 0 || (c.tags & ea.hears) != 0;
+        };
+        eachStill(ea.box, hearing, [&](uint32_t b) {
             const Entry& eb = entries_[b];
             if (meet(ea, eb) && live(eb))
                 bodyStill_.push_back({pairKey(ea.collider->id, eb.collider->id), a, b});
-        }
+        });
     }
     sortByKey(bodyStill_, foundScratch_);
 

@@ -17,7 +17,9 @@
 // when its shapes enter, and more from a behaviour added to it later, which hears the contacts
 // the object is in as beginning at the next step. A behaviour whose list changes with its state
 // says so (hearingChanged). Its tag is the one it had when its shapes entered.
+#include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -73,6 +75,24 @@ struct Hit {
     float distance = 0; // along the segment; 0 for a collider that contains the start
 };
 
+class Physics;
+
+// The tags that contain any of a few words ("Wall", "Bomb"): what a query that looks only for
+// such shapes passes over the rest by. A query keeps it up to date as the physics meets new tags.
+class TagWords {
+  public:
+    TagWords(std::initializer_list<std::string_view> words);
+
+  private:
+    friend class Physics;
+    static constexpr size_t kMostWords = 4;
+    std::array<std::string_view, kMostWords> words_{};
+    size_t count_ = 0;
+    const Physics* physics_ = nullptr; // whose tags `bits_` names
+    size_t known_ = 0;                 // the tags of it looked at so far
+    uint64_t bits_ = 0;
+};
+
 class Physics {
   public:
     explicit Physics(World& world);
@@ -82,6 +102,9 @@ class Physics {
     std::vector<Hit> rayAll(Vec2 origin, Vec2 direction, float length);
     // The same into `out` (cleared first): no allocation once `out` has room.
     void rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out);
+    // The same, but only the colliders whose object's tag (as it was when they entered) contains
+    // one of `words`: the others are passed over unseen.
+    void rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out, TagWords& words);
     // The neighbour probe: the tag of every collider the segment touches, nearest first, each
     // after a ",", into `tags` (cleared first). A caller that keeps `tags` builds no new text.
     void probe(Vec2 origin, Vec2 direction, float length, std::string& tags);
@@ -211,7 +234,20 @@ class Physics {
     void remember(Watched& w, const GameObject& o);
 
     void gatherStatic(const Box& b, std::vector<uint32_t>& out);
-    void gather(const Box& b, std::vector<uint32_t>& out);
+    // The shapes of the grid and those on bodies whose boxes may meet `b`, of the tags in `tags`.
+    void gather(const Box& b, std::vector<uint32_t>& out, uint64_t tags = ~uint64_t{0});
+    // rayAll once the shapes are up to date (sync).
+    void rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
+                      uint64_t tags);
+    uint64_t bitsOf(TagWords& words) const;
+    // A cell's list takes an entry, or loses one; what its shapes are tagged and hear follows.
+    void file(size_t cell, uint32_t index);
+    void unfile(size_t cell, uint32_t index);
+    // Calls `f` with each shape of the grid in the cells of `b` that `keepCell` keeps, once each.
+    template <typename KeepCell, typename F>
+    void eachStill(const Box& b, KeepCell&& keepCell, F&& f);
+    // Whether a shape on a body may touch `b`, by its bounds where it is now.
+    bool mayTouch(const Entry& e, const Box& b) const;
     bool live(const Entry& e) const;
     // A tag as a bit (tags past the 63rd share the last one); the tags an object's behaviours
     // hear; whether either side of a pair hears the other.
@@ -265,6 +301,13 @@ class Physics {
     int gridW_ = 0, gridH_ = 0;
     int spanMinX_ = 0, spanMinY_ = 0, spanMaxX_ = 0, spanMaxY_ = 0;
     std::vector<std::vector<uint32_t>> cells_;
+    // Each cell's shapes' tags and the tags they hear, as bits (all that a cell's list holds, and
+    // perhaps some it held since: never fewer), so that a body finds at a glance that it makes
+    // no pair there.
+    struct CellTags {
+        uint64_t tags = 0, hears = 0;
+    };
+    std::vector<CellTags> cellTags_;
 
     // Pairs in contact after the last step with a shape on a body, sorted by key (lower id << 32
     // | higher id); those of two still shapes are the kept pairs that touch.

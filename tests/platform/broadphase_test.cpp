@@ -126,6 +126,11 @@ class Life {
         const auto a = grid_.world.physics().rayAll(from.xy(), dir, length);
         const auto b = reference_.world.physics().rayAll(from.xy(), dir, length);
         ASSERT_EQ(describe(a), describe(b));
+        // A ray that looks only for "A" meets the "A" shapes of the whole ray, in its order.
+        std::vector<eng::Hit> onlyA, everyA = b;
+        grid_.world.physics().rayAll(from.xy(), dir, length, onlyA, wordsA_);
+        std::erase_if(everyA, [](const eng::Hit& h) { return h.object->tag != "A"; });
+        ASSERT_EQ(describe(onlyA), describe(everyA));
         const auto fa = grid_.world.physics().lineFirst(from.xy(), from.xy() + dir);
         const auto fb = reference_.world.physics().lineFirst(from.xy(), from.xy() + dir);
         ASSERT_EQ(fa.has_value(), fb.has_value());
@@ -152,6 +157,7 @@ class Life {
 
   private:
     bool crowd_;
+    eng::TagWords wordsA_{"A"};
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(random_); }
     // Quarter units, so that shapes often meet exactly at an edge; now and then far away.
     Vec3 somewhere() {
