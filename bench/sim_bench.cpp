@@ -1,6 +1,6 @@
-// The simulation's figures: a live frame of the widest, fullest arena as the flames grow, the heap
-// allocations of a steady frame, and how many times faster than real time each level runs
-// headless.
+// The simulation's figures: a live frame of the widest, fullest arena as the flames grow (with the
+// bombs' going off outside the timing and inside it), the heap allocations of a steady frame, and
+// how many times faster than real time each level runs headless.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -72,6 +72,37 @@ void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
 // A whole number of blast cycles per run, so that runs compare. The second figure is whether the
 // door lets enemies out.
 BENCHMARK(BM_LiveFrameArea6Level8Bombs)
+    ->ArgNames({"bombs", "door"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({50, 1})
+    ->Args({10, 0})
+    ->Args({50, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
+
+// The same frames with the bombs' laying and going off inside the timing: every 20th frame pays
+// for fifty spawned bombs, their crosses of flames and the bombs' own going, as a frame of play
+// that sets them off does; the figure is the mean over the cycle.
+void BM_LiveFrameArea6Level8BombsSetOff(benchmark::State& state) {
+    const int bombs = static_cast<int>(state.range(0));
+    BlastScene s;
+    if (state.range(1) == 0) s.shutDoor();
+    int frame = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = heapAllocationsSoFar();
+        if (bombs > 0 && frame % 20 == 0) s.layBombs(bombs);
+        ++frame;
+        s.world->frame(kFrame);
+        allocations += heapAllocationsSoFar() - before;
+    }
+    state.counters["objects"] = static_cast<double>(s.world->objectCount());
+    state.counters["walkers"] = static_cast<double>(s.world->findWithTag("Enemy").size());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frame;
+}
+BENCHMARK(BM_LiveFrameArea6Level8BombsSetOff)
     ->ArgNames({"bombs", "door"})
     ->Args({0, 1})
     ->Args({1, 1})
