@@ -98,6 +98,10 @@ void EnemyWalk::walk(bool mayDecide) {
     // `speed` is a distance per frame, not scaled by the frame time; the body carries the move
     // out at its next physics step, so nothing walks while the physics clock stands still.
     const eng::Vec2 here = o.position().xy(), there = nextPos.xy();
+    // Standing on its cell with nothing else asked of the body, the move would leave it there.
+    if (eng::sameBits(here, there) &&
+        (!o.body->pendingMove || eng::sameBits(*o.body->pendingMove, there)))
+        return;
     const eng::Vec2 way = there - here;
     const float left = way.length();
     o.body->moveTo(left <= speed ? there : here + way * (speed / left));
@@ -125,33 +129,23 @@ bool EnemyWalk::shut(eng::Vec3 here, eng::Vec2 step, Blocker& by) {
     world().physics().rayAll(here.xy() + step, step, 0.01f, hits_, probeWords_);
     for (const eng::Hit& hit : hits_) {
         if (!blocks(hit.object->tag)) continue;
-        const eng::GameObject& o = *hit.object;
-        by.object = o.handle();
-        by.collider = static_cast<size_t>(hit.collider - o.colliders.data());
-        by.shape = *hit.collider;
-        by.at = o.position();
-        by.tag = o.tag;
+        by.hit = hit;
+        by.tag = hit.object->tag;
         return true;
     }
     return false;
 }
 
-// Still live, switched on, tagged and shaped as it was and where it was: the probe would meet
-// it again.
+// Still live, switched on, tagged as it was and where it was: the probe would meet it again.
 bool EnemyWalk::stillThere(const Blocker& b) {
-    const eng::GameObject* o = b.object.get();
-    if (!o || o->destroyed() || !o->activeInHierarchy() || b.collider >= o->colliders.size())
-        return false;
-    const eng::Collider& c = o->colliders[b.collider];
-    return c.id == b.shape.id && c.enabled && c.shape == b.shape.shape &&
-           c.offset == b.shape.offset && c.size == b.shape.size && c.radius == b.shape.radius &&
-           o->position() == b.at && o->tag == b.tag;
+    return world().physics().stillThere(b.hit) && b.hit.object->tag == b.tag;
 }
 
 void EnemyWalk::AIMoveNormal(EnemyDraws& draws) {
     const eng::Vec3 here = object().position();
     if (shutIn_ && laststep == "" && here == shutAt_ && canGoThroughWall == shutThroughWall_ &&
-        std::all_of(shutBy_.begin(), shutBy_.end(), stillThere))
+        std::all_of(shutBy_.begin(), shutBy_.end(),
+                    [this](const Blocker& b) { return stillThere(b); }))
         return; // it stands still again
     shutIn_ = false;
 

@@ -129,10 +129,7 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
     // What shuts one way: a collider of a wall, a bomb or (for a walker that cannot pass them) a
     // brick on the neighbouring cell, as the decision's probe found it.
     struct Blocker {
-        eng::Handle object;
-        size_t collider = 0; // among the object's colliders
-        eng::Collider shape;
-        eng::Vec3 at;
+        eng::Hit hit;
         std::string tag;
     };
 
@@ -141,7 +138,7 @@ class EnemyWalk : public eng::Behaviour, public EnemyTuning {
     // The neighbour probe as the walk reads it: whether the way is shut, and by what.
     bool shut(eng::Vec3 here, eng::Vec2 step, Blocker& by);
     bool blocks(const std::string& tag) const;
-    static bool stillThere(const Blocker& b);
+    bool stillThere(const Blocker& b);
 
     // A decision's scratch, kept so that walking allocates nothing.
     std::vector<std::string> admitted_;

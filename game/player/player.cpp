@@ -1,7 +1,5 @@
 #include "game/player/player.h"
 
-#include <bit>
-#include <cstdint>
 #include <iterator>
 #include <string>
 
@@ -32,11 +30,6 @@ static_assert(std::size(kPressFlags) == std::size(kDirections));
 
 // A fainted enemy can be walked through; one without the standard behaviour (a bonus-stage
 // balloon) is harmless.
-bool sameBits(eng::Vec2 a, eng::Vec2 b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
-}
-
 bool isDeadly(const eng::GameObject& other) {
     if (other.tag == "Explosion") return true;
     if (other.tag != "Enemy") return false;
@@ -99,7 +92,7 @@ void Player::move() {
     // said: it is not asked.
     if (distance < kArrived) {
         const eng::Vec2 next = p + _nextDir;
-        if (!sameBits(next, _dest) && Valid(_nextDir)) _dest = next;
+        if (!eng::sameBits(next, _dest) && Valid(_nextDir)) _dest = next;
     }
 }
 

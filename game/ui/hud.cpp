@@ -44,6 +44,14 @@ template <typename Build> std::string_view numberText(int value, auto& shown, Bu
     return shown.shows ? std::string_view(shown.text, shown.length) : std::string_view();
 }
 
+// The number's text into the HUD text, when the number differs from the one last written there:
+// nothing else writes these texts, so a steady HUD only compares its numbers.
+template <typename Build>
+void showNumber(const eng::Handle& h, int value, auto& shown, Build build) {
+    if (shown.built && shown.value == value) return;
+    show(h, numberText(value, shown, build));
+}
+
 bool plainNumber(int value, NumberText& text) {
     std::snprintf(text, sizeof text, "%d", value);
     return true;
@@ -93,6 +101,8 @@ void UI::update() {
 // sight (still working) and come back at the next touch.
 void UI::hideTouchControlsForPad() {
     const bool hidden = world().input().padInUse();
+    if (padHidden_ == hidden) return; // as they were left: nothing else hides them
+    padHidden_ = hidden;
     for (const eng::Handle* h : {&ControlPad, &Joystick, &BombButton, &DetonatorButton})
         if (eng::GameObject* o = h->get(); o && o->ui) o->ui->hidden = hidden;
 }
@@ -101,12 +111,12 @@ void UI::updateHud() {
     const Settings* s = Settings::control;
     const PowerUpsManager* p = PowerUpsManager::control;
     if (!s || !p) return;
-    show(ScoreText, numberText(s->Scores, scoreShown_, scoreText));
-    show(LevelTimeText, numberText(clockSeconds(s->LevelTime), clockShown_, clockText));
-    show(LivesText, numberText(s->Lives, livesShown_, plainNumber));
+    showNumber(ScoreText, s->Scores, scoreShown_, scoreText);
+    showNumber(LevelTimeText, clockSeconds(s->LevelTime), clockShown_, clockText);
+    showNumber(LivesText, s->Lives, livesShown_, plainNumber);
     if (!s->isRunningBonusStage) {
-        show(BombLevelText, numberText(p->bombMax - p->bombCurrentCount, bombsShown_, plainNumber));
-        show(FrameLevelText, numberText(p->bombExpander + 1, flamesShown_, plainNumber));
+        showNumber(BombLevelText, p->bombMax - p->bombCurrentCount, bombsShown_, plainNumber);
+        showNumber(FrameLevelText, p->bombExpander + 1, flamesShown_, plainNumber);
     }
     setActive(DetonatorButton, p->hasBombDetonator);
     if (eng::GameObject* icon = BombIcon.get(); icon && icon->ui && icon->ui->image) {
@@ -128,7 +138,7 @@ void UI::pauseKeys() {
         openSettingMenu();
         return;
     }
-    if (!in.reaches(object())) return;
+    if (!in.anyPressThisFrame() || !in.reaches(object())) return;
     if (in.keyPressedThisFrame("Escape") || in.keyPressedThisFrame("P") ||
         in.keyPressedThisFrame("PadStart")) {
         if (menuOpen(SettingMenu))

@@ -3,6 +3,8 @@
 // physics step; the two control layouts (direction pad or virtual joystick) and their size; the
 // HUD kept current every frame, and the settings menu that pauses the game, switches the sound
 // and leaves for the title. One UI per load of the play scene.
+#include <optional>
+
 #include "game/record/score_text.h"
 #include "platform/base/fields.h"
 #include "platform/base/handle.h"
@@ -92,7 +94,8 @@ class UI : public eng::Behaviour {
     void pauseKeys();
     void hideTouchControlsForPad();
     bool duplicate_ = false;
-    bool pausedForFocus_ = false; // the menu opened itself when the game lost the screen
+    bool pausedForFocus_ = false;   // the menu opened itself when the game lost the screen
+    std::optional<bool> padHidden_; // what the touch controls were last set to
 };
 
 // On the sound icon: shows "SoundOn" or "SoundOff" by the sound setting.

@@ -1,5 +1,6 @@
 #pragma once
 // Small value types shared by every engine module.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -15,6 +16,13 @@ struct Vec2 {
     constexpr bool operator==(const Vec2&) const = default;
     float length() const { return std::sqrt(x * x + y * y); }
 };
+
+// The same two numbers to the bit, a zero's sign too: a write of one over the other changes
+// nothing.
+constexpr bool sameBits(Vec2 a, Vec2 b) {
+    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
+           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+}
 
 struct Vec3 {
     float x = 0, y = 0, z = 0;

@@ -654,7 +654,7 @@ void Physics::rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vecto
         // A caller's list grows at once to room for many, not one hit at a time in play.
         constexpr size_t kHitRoom = 16;
         if (out.size() == out.capacity() && out.capacity() < kHitRoom) out.reserve(kHitRoom);
-        out.push_back({e.object, e.collider, t});
+        out.push_back({e.object, e.collider, t, stayOf(i), e.visit});
     };
     if (exhaustive_) {
         gather(bounds, candidates_);
@@ -669,6 +669,21 @@ void Physics::rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vecto
     std::sort(out.begin(), out.end(), [](const Hit& a, const Hit& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.collider->id < b.collider->id;
     });
+}
+
+uint32_t Physics::stayOf(uint32_t index) const {
+    // A shape on a body is met wherever it is now, and its moves leave no mark.
+    return entries_[index].inGrid ? index : ~uint32_t{0};
+}
+
+bool Physics::stillThere(const Hit& hit) {
+    sync();
+    if (exhaustive_ || hit.entry >= entries_.size()) return false;
+    // An entry's count of stays moves on whenever it leaves the grid: for a move, a shape
+    // switched between a body and none, its object going.
+    const Entry& e = entries_[hit.entry];
+    return e.visit == hit.stay && e.inGrid && e.object == hit.object &&
+           e.collider == hit.collider && live(e);
 }
 
 void Physics::probe(Vec2 origin, Vec2 direction, float length, std::string& tags) {
@@ -702,7 +717,7 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
                 return;
             }
         }
-        best = Hit{e.object, e.collider, t};
+        best = Hit{e.object, e.collider, t, stayOf(i), e.visit};
     };
     if (exhaustive_) {
         gather(bounds, candidates_);

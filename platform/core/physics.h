@@ -73,6 +73,8 @@ struct Hit {
     GameObject* object = nullptr;
     Collider* collider = nullptr;
     float distance = 0; // along the segment; 0 for a collider that contains the start
+    // The shape met as the physics filed it, and which stay of it there (Physics::stillThere).
+    uint32_t entry = 0, stay = 0;
 };
 
 class Physics;
@@ -111,6 +113,10 @@ class Physics {
     // The first collider met from `from` to `to`. Among colliders that contain `from`, solid
     // ones come before contact-only ones.
     std::optional<Hit> lineFirst(Vec2 from, Vec2 to);
+    // Whether a shape a query met stays as it was met: in the grid where it was, switched on, on
+    // a live and active object. The same query would meet it again (unless its object's tag has
+    // changed since, which the caller may look at). A shape on a body may have moved: false.
+    bool stillThere(const Hit& hit);
 
     // Spawned objects move through setPosition or a body. Objects made in code may be given
     // colliders and a body later and moved by writing localPosition: every query and step looks
@@ -240,6 +246,8 @@ class Physics {
     void rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
                       uint64_t tags);
     uint64_t bitsOf(TagWords& words) const;
+    // The entry a hit names: none for a shape on a body.
+    uint32_t stayOf(uint32_t index) const;
     // A cell's list takes an entry, or loses one; what its shapes are tagged and hear follows.
     void file(size_t cell, uint32_t index);
     void unfile(size_t cell, uint32_t index);
