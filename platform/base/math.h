@@ -1,8 +1,8 @@
 #pragma once
 // Small value types shared by every engine module.
-#include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 namespace eng {
 
@@ -19,9 +19,9 @@ struct Vec2 {
 
 // The same two numbers to the bit, a zero's sign too: a write of one over the other changes
 // nothing.
-constexpr bool sameBits(Vec2 a, Vec2 b) {
-    return std::bit_cast<uint32_t>(a.x) == std::bit_cast<uint32_t>(b.x) &&
-           std::bit_cast<uint32_t>(a.y) == std::bit_cast<uint32_t>(b.y);
+inline bool sameBits(Vec2 a, Vec2 b) {
+    static_assert(sizeof(Vec2) == 2 * sizeof(float));
+    return std::memcmp(&a, &b, sizeof(Vec2)) == 0;
 }
 
 struct Vec3 {

@@ -364,6 +364,55 @@ TEST_F(Queries, LineFirstReturnsTheNearestAlongTheLineOrNothing) {
     EXPECT_FALSE(world.physics().lineFirst({5, 0}, {5, 5}));
 }
 
+// What a query met is still there, as the same query would find it, until the shape moves, is
+// switched off, or its object goes or sleeps; one on a body is never taken to stay.
+struct StayCase {
+    const char* what;
+    void (*change)(eng::World&, GameObject&);
+    bool stays;
+};
+
+class ShapeStays : public ::testing::TestWithParam<StayCase> {};
+
+TEST_P(ShapeStays, AShapeAQueryMetStaysUntilItMovesGoesOrIsSwitchedOff) {
+    eng::World world{options()};
+    GameObject& brick = thing(world, "Brick", {2, 0, 0}, box({0.9f, 0.9f}));
+    const auto hits = world.physics().rayAll({0, 0}, {1, 0}, 5);
+    ASSERT_EQ(hits.size(), 1u);
+    GetParam().change(world, brick);
+    EXPECT_EQ(world.physics().stillThere(hits[0]), GetParam().stays) << GetParam().what;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Queries, ShapeStays,
+    ::testing::Values(
+        StayCase{"left alone for frames", [](eng::World& w, GameObject&) { runFrames(w, 3); },
+                 true},
+        StayCase{"moved",
+                 [](eng::World&, GameObject& o) {
+                     o.setPosition({2, 1, 0});
+                 },
+                 false},
+        StayCase{"moved by a bare write",
+                 [](eng::World&, GameObject& o) {
+                     o.localPosition = {2, 1, 0};
+                 },
+                 false},
+        StayCase{"switched off", [](eng::World&, GameObject& o) { o.colliders[0].enabled = false; },
+                 false},
+        StayCase{"deactivated", [](eng::World&, GameObject& o) { o.setActive(false); }, false},
+        StayCase{"destroyed", [](eng::World& w, GameObject& o) { w.destroy(o); }, false},
+        StayCase{"destroyed and gone",
+                 [](eng::World& w, GameObject& o) {
+                     w.destroy(o);
+                     runFrames(w, 1);
+                     thing(w, "InItsPlace", {2, 0, 0}, box({0.9f, 0.9f}));
+                 },
+                 false},
+        StayCase{"given a body",
+                 [](eng::World&, GameObject& o) { o.body = std::make_unique<eng::Body>(); },
+                 false}));
+
 // ---------------------------------------------------------------- bodies
 
 TEST(Bodies, AKinematicMoveIsAppliedAtTheNextPhysicsStep) {
