@@ -98,13 +98,9 @@ void EnemyWalk::walk(bool mayDecide) {
     // `speed` is a distance per frame, not scaled by the frame time; the body carries the move
     // out at its next physics step, so nothing walks while the physics clock stands still.
     const eng::Vec2 here = o.position().xy(), there = nextPos.xy();
-    // Standing on its cell with nothing else asked of the body, the move would leave it there.
-    if (eng::sameBits(here, there) &&
-        (!o.body->pendingMove || eng::sameBits(*o.body->pendingMove, there)))
-        return;
     const eng::Vec2 way = there - here;
     const float left = way.length();
-    o.body->moveTo(left <= speed ? there : here + way * (speed / left));
+    walkTo(*o.body, here, left <= speed ? there : here + way * (speed / left));
 }
 
 EnemyDraws EnemyWalk::worldDraws() {

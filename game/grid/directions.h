@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "platform/base/math.h"
+#include "platform/core/physics.h"
 
 namespace game {
 
@@ -29,5 +30,13 @@ const Direction* directionNamed(std::string_view word);
 // The nearest whole number, a half to the even one (2.5 lies on 2, 3.5 on 4), whatever the
 // floating-point rounding mode is.
 float roundToCell(float v);
+
+// The body carries its object from `here` (where it is) to `target` at the next physics step,
+// unless it stands there already and nothing else is asked of the body: a walker standing on its
+// cell costs the physics step nothing.
+inline void walkTo(eng::Body& body, eng::Vec2 here, eng::Vec2 target) {
+    const bool asked = body.pendingMove && !eng::sameBits(*body.pendingMove, target);
+    if (asked || !eng::sameBits(here, target)) body.moveTo(target);
+}
 
 } // namespace game

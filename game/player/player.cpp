@@ -69,7 +69,7 @@ void Player::move() {
     const eng::Vec2 toDest = _dest - p;
     const float distance = toDest.length();
     const eng::Vec2 target = distance < speed ? _dest : p + toDest * (speed / distance);
-    if (body) body->moveTo(target);
+    if (body) walkTo(*body, p, target);
 
     // Every walk and idle parameter off but the one of this step.
     const Direction* heading = nullptr;

@@ -158,7 +158,7 @@ Physics::Physics(World& world) : world_(world) {
 
 // ---------------------------------------------------------------- entering and leaving
 
-bool Physics::live(const Entry& e) const {
+inline bool Physics::live(const Entry& e) const {
     return e.collider->enabled && !e.object->destroyed() && e.object->activeInHierarchy();
 }
 
@@ -166,7 +166,7 @@ uint8_t Physics::switches(const Entry& e) const {
     return static_cast<uint8_t>((live(e) ? kLive : 0) | (e.collider->trigger ? kTrigger : 0));
 }
 
-Physics::Shape Physics::shapeNow(const Entry& e) const {
+inline Physics::Shape Physics::shapeNow(const Entry& e) const {
     // A shape in the grid is where it was entered; one on a body is wherever the body has taken
     // it (within a step, where the step found it: nothing moves it there). The exhaustive check
     // trusts nothing it was told and looks at every shape where it is.
@@ -174,7 +174,7 @@ Physics::Shape Physics::shapeNow(const Entry& e) const {
     return e.shape;
 }
 
-std::vector<uint32_t>* Physics::slotEntries(const GameObject& o) {
+inline std::vector<uint32_t>* Physics::slotEntries(const GameObject& o) {
     const uint32_t slot = o.handle().slot();
     if (slot >= bySlot_.size()) bySlot_.resize(slot + 1);
     return &bySlot_[slot];
@@ -378,10 +378,9 @@ void Physics::added(GameObject& o) {
 }
 
 uint64_t Physics::tagBit(std::string_view tag) {
-    constexpr size_t kBits = 64;
     for (size_t i = 0; i < tags_.size(); ++i)
         if (tags_[i] == tag) return uint64_t{1} << i;
-    if (tags_.size() == kBits - 1) return uint64_t{1} << (kBits - 1);
+    if (tagsFull()) return kSharedTag;
     tags_.emplace_back(tag);
     return uint64_t{1} << (tags_.size() - 1);
 }
@@ -611,7 +610,8 @@ void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>
 void Physics::rayAll(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
                      TagWords& words) {
     sync(); // first: what it brings in may bring new tags
-    rayAllTagged(origin, direction, length, out, bitsOf(words));
+    const bool known = words.physics_ == this && words.known_ == tags_.size() && !tagsFull();
+    rayAllTagged(origin, direction, length, out, known ? words.bits_ : bitsOf(words));
 }
 
 TagWords::TagWords(std::initializer_list<std::string_view> words) {
@@ -626,14 +626,13 @@ uint64_t Physics::bitsOf(TagWords& words) const {
         words.bits_ = 0;
     }
     // Only the tags met since the last look; those past the 63rd share the last bit, unseen.
-    constexpr size_t kNamed = 63;
     for (; words.known_ < tags_.size(); ++words.known_)
         for (size_t k = 0; k < words.count_; ++k)
             if (tags_[words.known_].find(words.words_[k]) != std::string::npos) {
                 words.bits_ |= uint64_t{1} << words.known_;
                 break;
             }
-    return tags_.size() == kNamed ? words.bits_ | uint64_t{1} << kNamed : words.bits_;
+    return tagsFull() ? words.bits_ | kSharedTag : words.bits_;
 }
 
 void Physics::rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
@@ -974,9 +973,16 @@ bool Physics::mayTouch(const Entry& e, const Box& b) const {
 
 void Physics::findBodyPairs() {
     // The live shapes on bodies, by collider id, so that pairs among them come out in key order.
-    movers_.clear();
+    movers_.resize(dynamic_.size());
+    size_t moving = 0;
+    uint64_t moversHear = 0, moversAre = 0;
     for (uint32_t i : dynamic_)
-        if (live(entries_[i])) movers_.push_back(i);
+        if (const Entry& e = entries_[i]; live(e)) {
+            movers_[moving++] = i;
+            moversHear |= e.hears;
+            moversAre |= e.tag;
+        }
+    movers_.resize(moving);
     auto byId = [this](uint32_t x, uint32_t y) {
         return entries_[x].collider->id < entries_[y].collider->id;
     };
@@ -1011,7 +1017,9 @@ void Physics::findBodyPairs() {
     bodyBody_.clear();
     // A few dozen are cheaper to check pair by pair than to file in cells first.
     constexpr size_t kPairByPair = 32;
-    const bool gridded = gridW_ > 0 && movers_.size() > kPairByPair;
+    // None of them hears what any of them is (walkers among walkers): no pair to look for.
+    const bool anyHeard = (moversHear & moversAre) != 0;
+    const bool gridded = anyHeard && gridW_ > 0 && movers_.size() > kPairByPair;
     if (gridded) {
         reserveCells(bodyCells_, static_cast<size_t>(gridW_) * gridH_);
         if (bodyMark_.size() < movers_.size()) bodyMark_.resize(movers_.size());
@@ -1026,7 +1034,7 @@ void Physics::findBodyPairs() {
                 }
         }
     }
-    for (uint32_t k = 0; k < movers_.size(); ++k) {
+    for (uint32_t k = 0; anyHeard && k < movers_.size(); ++k) {
         const Entry& ea = entries_[movers_[k]];
         if (!gridded) {
             for (uint32_t m = k + 1; m < movers_.size(); ++m)

@@ -246,6 +246,9 @@ class Physics {
     void rayAllTagged(Vec2 origin, Vec2 direction, float length, std::vector<Hit>& out,
                       uint64_t tags);
     uint64_t bitsOf(TagWords& words) const;
+    // Tags past the 63rd share the last bit, and are not kept.
+    static constexpr uint64_t kSharedTag = uint64_t{1} << 63;
+    bool tagsFull() const { return tags_.size() == 63; }
     // The entry a hit names: none for a shape on a body.
     uint32_t stayOf(uint32_t index) const;
     // A cell's list takes an entry, or loses one; what its shapes are tagged and hear follows.
