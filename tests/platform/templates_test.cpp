@@ -153,6 +153,20 @@ TEST_F(Scenes, ASceneBuildsItsObjectsAndResolvesReferencesByNameBeforeCreated) {
     EXPECT_EQ(entries({"start"}).front(), "Early.start");
 }
 
+TEST_F(Scenes, APartPlacesItsObjectsWhereverAndHoweverOftenScenesIncludeIt) {
+    auto names = [&] {
+        std::vector<std::string> out;
+        world.forEachObject([&](GameObject& o) { out.push_back(o.name); });
+        return out;
+    };
+    world.loadSceneNow("Hall");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Lantern", "Torch", "Door", "Lantern", "Torch"}));
+    world.loadSceneNow("Porch");
+    EXPECT_EQ(names(), (std::vector<std::string>{"Step", "Lantern", "Torch"}));
+    EXPECT_EQ(world.find("Torch")->position(), Vec3(2, 0, 0));
+    EXPECT_EQ(world.findWithTag("Light").size(), 2u);
+}
+
 TEST_F(Scenes, AMissingOrBadSceneIsAContentErrorAndTheCurrentSceneStays) {
     world.loadSceneNow("Yard");
     const size_t count = world.objectCount();
