@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <span>
 #include <stdexcept>
 #include <vector>
@@ -76,20 +77,21 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
-// The words of a line, up to a word that starts a comment, into `words` (kept from line to line,
-// so that reading a sound allocates nothing a line).
-void wordsOf(std::string_view line, std::vector<std::string_view>& words) {
-    words.clear();
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (true) {
+// The words of a line one at a time, up to a word that starts a comment.
+struct Words {
+    const char* p;
+    const char* end;
+    std::string_view next() {
         while (p < end && isBlank(*p)) ++p;
-        if (p == end || *p == '#') return;
+        if (p == end || *p == '#') {
+            p = end;
+            return {};
+        }
         const char* const word = p;
         while (p < end && !isBlank(*p)) ++p;
-        words.emplace_back(word, static_cast<size_t>(p - word));
+        return {word, static_cast<size_t>(p - word)};
     }
-}
+};
 
 // std::llround for the plan's lengths, none of them negative: inline, as every note asks for a
 // few of them.
@@ -161,14 +163,20 @@ class Parser {
 
     void line(std::string_view text, int line) {
         line_ = line;
-        wordsOf(text, words_);
+        // The notes, most of a tune's text, are read word by word as they come; a setting is
+        // read as its list of words.
+        Words rest{text.data(), text.data() + text.size()};
+        const std::string_view first = rest.next();
+        if (first == "notes" && !sound_.voices.empty()) return notes(sound_.voices.back(), rest);
+        words_.clear();
+        for (std::string_view word = first; !word.empty(); word = rest.next())
+            words_.push_back(word);
         const std::vector<std::string_view>& w = words_;
         if (w.empty()) return;
         std::string_view key = w[0];
         if (key == "voice") return startVoice(w);
         if (sound_.voices.empty()) return soundSetting(key, w);
         Voice& v = sound_.voices.back();
-        if (key == "notes") return notes(v, w);
         if (key == "loop" || key == "volume" || key == "tempo" || key == "step" || key == "bar")
             fail(line_, quoted(key) + " is a setting of the whole sound: put it before the first "
                                       "voice");
@@ -304,37 +312,50 @@ class Parser {
 
     static bool isBarLine(std::string_view tok) { return tok.size() == 1 && tok[0] == '|'; }
 
-    void notes(Voice& v, const std::vector<std::string_view>& w) {
+    void notes(Voice& v, Words words) {
         v.hasNotes = true;
         const int maxSteps = static_cast<int>(kMaxSeconds / sound_.stepSeconds);
-        size_t i = 1;
-        while (i < w.size()) {
+        const char* star = words.p; // where a repeat may be met next
+        std::string_view word = words.next();
+        while (!word.empty()) {
             // `*N` repeats the tokens after it up to the next bar line or the end of the line.
             int times = 1;
-            if (w[i].size() > 1 && w[i][0] == '*') {
-                times = wholeIn(w[i].substr(1), line_, "the repeat count", 1, 256);
-                ++i;
+            std::string_view repeat;
+            if (word.size() > 1 && word[0] == '*') {
+                times = wholeIn(word.substr(1), line_, "the repeat count", 1, 256);
+                repeat = word;
+                word = words.next();
             }
-            size_t end = i;
-            while (end < w.size() && !isBarLine(w[end])) {
-                if (w[end][0] == '*' && w[end].size() > 1)
-                    fail(line_,
-                         "a repeat " + quoted(w[end]) + " goes at the start of a bar, after a '|'");
-                ++end;
+            // Repeats start bars: one further on in this bar is refused before it is read.
+            if (!word.empty() && star) {
+                if (star < word.data())
+                    star = static_cast<const char*>(std::memchr(
+                        word.data(), '*', static_cast<size_t>(words.end - word.data())));
+                if (star) refuseRepeatsIn(words, word);
             }
-            if (times > 1 && end == i) fail(line_, "nothing to repeat after " + quoted(w[i - 1]));
+            if (times > 1 && (word.empty() || isBarLine(word)))
+                fail(line_, "nothing to repeat after " + quoted(repeat));
             // The tokens are read once and played as often as the bar repeats: a drum bar
             // written once for a whole tune costs one reading.
             bar_.clear();
-            for (size_t j = i; j < end; ++j) {
-                bar_.push_back(read(v, w[j]));
+            for (; !word.empty() && !isBarLine(word); word = words.next()) {
+                bar_.push_back(read(v, word));
                 play(v, bar_.back(), maxSteps);
             }
             for (int t = 1; t < times; ++t)
                 for (const Step& step : bar_) play(v, step, maxSteps);
-            if (end < w.size()) barLine(v);
-            i = end + 1;
+            if (word.empty()) break;
+            barLine(v);
+            word = words.next();
         }
+    }
+
+    // The bar from `word` on, up to its bar line, holds no repeat.
+    void refuseRepeatsIn(Words words, std::string_view word) const {
+        for (; !word.empty() && !isBarLine(word); word = words.next())
+            if (word[0] == '*' && word.size() > 1)
+                fail(line_,
+                     "a repeat " + quoted(word) + " goes at the start of a bar, after a '|'");
     }
 
     Step read(const Voice& v, std::string_view tok) const {
@@ -392,7 +413,7 @@ class Parser {
     }
 
     Sound& sound_;
-    std::vector<std::string_view> words_; // of the line being read
+    std::vector<std::string_view> words_; // of the setting being read, kept from line to line
     std::vector<Step> bar_;               // the tokens of the bar being read
     int line_ = 0;
     bool holding_ = false; // the current voice's last token was a note: `.` lengthens it
