@@ -513,7 +513,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     const std::string path = "Scenes/" + name;
     const std::string file = resources_.file(path, ".json");
-    const ContentDoc doc = parseContentDoc(resources_.readText(path, ".json"), path, file);
+    const ContentDoc doc = parseContentDoc(resources_.readFile(path, file), path, file);
     const ContentValue* objs = doc.root().find("objects");
     if (!objs || !objs->isList())
         throw ContentError(path, file, "a scene needs an \"objects\" array");
@@ -535,18 +535,16 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 // the sounds are parts of several scenes.
                 auto& children = scene->root.children;
                 if (auto kept = sceneParts_.find(part); depth == 0 && kept != sceneParts_.end()) {
-                    // Copied by place: the objects may be this scene's own, from an earlier
-                    // include, and the room is made before any is read.
+                    // One at a time: the part may be this very scene's, included twice.
                     const ScenePart& p = kept->second;
-                    children.reserve(children.size() + p.count);
-                    for (size_t i = p.first; i < p.first + p.count; ++i)
-                        children.push_back(p.scene->root.children[i]);
+                    for (size_t i = 0; i < p.count; ++i)
+                        children.push_back(p.scene->root.children[p.first + i]);
                     continue;
                 }
                 const size_t first = children.size();
                 const std::string partFile = resources_.file(part, ".json");
                 const ContentDoc partDoc =
-                    parseContentDoc(resources_.readText(part, ".json"), part, partFile);
+                    parseContentDoc(resources_.readFile(part, partFile), part, partFile);
                 const ContentValue* partObjs = partDoc.root().find("objects");
                 if (!partObjs || !partObjs->isList())
                     throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
@@ -624,9 +622,9 @@ void World::noteAnimated(GameObject& object) {
     animated_.push_back({&object, object.handle()});
     object.listed_ |= kListedAnimated;
     // Room for all of them in either list: setting one aside or waking it allocates nothing.
-    // The room grows as a list's own does, twice as large at a time, not one more each spawn.
+    // The room grows by doubling, so that a blast's dozens of spawns do not each move both lists.
     const size_t all = animated_.size() + dormant_.size();
-    for (auto* list : {&animated_, &dormant_})
+    for (std::vector<Member>* list : {&animated_, &dormant_})
         if (list->capacity() < all) list->reserve(std::max(all, 2 * list->capacity()));
 }
 

@@ -153,20 +153,6 @@ TEST_F(Scenes, ASceneBuildsItsObjectsAndResolvesReferencesByNameBeforeCreated) {
     EXPECT_EQ(entries({"start"}).front(), "Early.start");
 }
 
-TEST_F(Scenes, APartPlacesItsObjectsWhereverAndHoweverOftenScenesIncludeIt) {
-    auto names = [&] {
-        std::vector<std::string> out;
-        world.forEachObject([&](GameObject& o) { out.push_back(o.name); });
-        return out;
-    };
-    world.loadSceneNow("Hall");
-    EXPECT_EQ(names(), (std::vector<std::string>{"Lantern", "Torch", "Door", "Lantern", "Torch"}));
-    world.loadSceneNow("Porch");
-    EXPECT_EQ(names(), (std::vector<std::string>{"Step", "Lantern", "Torch"}));
-    EXPECT_EQ(world.find("Torch")->position(), Vec3(2, 0, 0));
-    EXPECT_EQ(world.findWithTag("Light").size(), 2u);
-}
-
 TEST_F(Scenes, AMissingOrBadSceneIsAContentErrorAndTheCurrentSceneStays) {
     world.loadSceneNow("Yard");
     const size_t count = world.objectCount();
@@ -210,6 +196,24 @@ TEST_F(Scenes, ABackgroundLoadReportsProgressUpToOneAndThenReplacesTheScene) {
     EXPECT_FALSE(hOld);
     EXPECT_EQ(world.sceneName(), "Yard");
     EXPECT_NE(world.find("Keeper"), nullptr);
+}
+
+TEST_F(Scenes, APartPlacesItsObjectsInEverySceneThatIncludesItAsOftenAsItIsIncluded) {
+    auto names = [this] {
+        Log out;
+        world.forEachObject([&](GameObject& o) {
+            out.push_back(o.name + (o.position() == Vec3(1, 0, 0) ? "@1" : ""));
+        });
+        return out;
+    };
+    const Log porch{"Door", "Lamp A", "Lamp B@1", "Lamp A", "Lamp B@1"};
+    world.loadSceneNow("Porch");
+    EXPECT_EQ(names(), porch);
+    world.loadSceneNow("Garden");
+    EXPECT_EQ(names(), (Log{"Lamp A", "Lamp B@1", "Gate"}));
+    EXPECT_EQ(world.findWithTag("Light").size(), 1u);
+    world.loadSceneNow("Porch");
+    EXPECT_EQ(names(), porch);
 }
 
 TEST_F(Scenes, ASceneChangeIsTracedAndTheOldObjectsGoWithoutContactEvents) {
