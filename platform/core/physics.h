@@ -231,7 +231,7 @@ class Physics {
     void cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const;
     size_t cellAt(int x, int y) const;
     void fitGrid(const Box& b);
-    std::vector<uint32_t>* slotEntries(const GameObject& o);
+    BlockVector<uint32_t>* slotEntries(const GameObject& o);
     uint8_t& inBodies(const GameObject& o);
     // Brings watched objects (and everything, after markDirty) up to date.
     void sync();
@@ -292,7 +292,7 @@ class Physics {
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
-    std::vector<std::vector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
+    std::vector<BlockVector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
     std::vector<uint8_t> inBodies_;             // whether it is in `bodies_`, by handle slot
@@ -311,7 +311,7 @@ class Physics {
     // entered it (up to a limit past which shapes far apart share cells).
     int gridW_ = 0, gridH_ = 0;
     int spanMinX_ = 0, spanMinY_ = 0, spanMaxX_ = 0, spanMaxY_ = 0;
-    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<BlockVector<uint32_t>> cells_;
     // Each cell's shapes' tags and the tags they hear, as bits (all that a cell's list holds, and
     // perhaps some it held since: never fewer), so that a body finds at a glance that it makes
     // no pair there.
@@ -337,7 +337,7 @@ class Physics {
     std::vector<uint32_t> restingNow_;
     size_t resting_ = 0; // entries on bodies resting in the grid
     // The bodies' grid, as large as the still one, filled each step with indices into `movers_`.
-    std::vector<std::vector<uint32_t>> bodyCells_;
+    std::vector<BlockVector<uint32_t>> bodyCells_;
     std::vector<uint32_t> bodyCellsUsed_, bodyCandidates_, bodyMark_;
     uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
