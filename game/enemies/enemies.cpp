@@ -93,11 +93,13 @@ void EnemyWalk::walk(bool mayDecide) {
     const Settings* settings = Settings::control;
     if (!settings || !settings->isGameStart) return;
     eng::GameObject& o = object();
-    if (mayDecide && samePlace(o.position(), nextPos)) AIMoveNormal();
+    // A decision turns the walker, but moves nothing.
+    const eng::Vec3 at = o.position();
+    if (mayDecide && samePlace(at, nextPos)) AIMoveNormal();
     if (isFaint || !o.body) return;
     // `speed` is a distance per frame, not scaled by the frame time; the body carries the move
     // out at its next physics step, so nothing walks while the physics clock stands still.
-    const eng::Vec2 here = o.position().xy(), there = nextPos.xy();
+    const eng::Vec2 here = at.xy(), there = nextPos.xy();
     const eng::Vec2 way = there - here;
     const float left = way.length();
     walkTo(*o.body, here, left <= speed ? there : here + way * (speed / left));

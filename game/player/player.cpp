@@ -125,7 +125,9 @@ void Player::resetAnim() {
 }
 
 void Player::showOnly(int place) {
-    if (!animator) return;
+    // Nothing but this sets the eight: the same place again leaves them as they are.
+    if (!animator || place == shown_) return;
+    shown_ = place;
     for (int walk : walkParams_) animator->setBool(walk, walk == place);
     for (int idle : idleParams_) animator->setBool(idle, idle == place);
 }
@@ -181,7 +183,8 @@ void Player::followCamera() {
     if (!camera) return;
     const float x = object().position().x;
     const float camX = x < 0 ? 0 : (x > 16 ? 16 : x);
-    camera->setPosition({camX, 0, -10});
+    const eng::Vec3 at = camera->position();
+    if (!eng::sameBits({at.x, at.y}, {camX, 0}) || at.z != -10) camera->setPosition({camX, 0, -10});
 }
 
 void Player::contactBegin(eng::GameObject& other) {

@@ -60,6 +60,7 @@ class Player : public eng::Behaviour {
     // and the one a step shows (-1: none): each step sets the eight at their places.
     int walkParams_[4] = {};
     int idleParams_[4] = {};
+    int shown_ = -2; // the place last shown (-1: none), -2 before the first
     void showOnly(int place);
 
     // The neighbour probe's scratch, kept so that walking allocates nothing, and the tags it looks

@@ -533,7 +533,7 @@ void Physics::rebuild() {
         if (GameObject* o = w.object.get()) remember(w, *o);
 }
 
-void Physics::sync() {
+void Physics::syncWatched() {
     if (dirty_) rebuild();
     for (Watched& w : watched_) {
         GameObject* o = w.object.get();

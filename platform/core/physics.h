@@ -234,7 +234,10 @@ class Physics {
     BlockVector<uint32_t>* slotEntries(const GameObject& o);
     uint8_t& inBodies(const GameObject& o);
     // Brings watched objects (and everything, after markDirty) up to date.
-    void sync();
+    void sync() {
+        if (dirty_ || !watched_.empty()) syncWatched();
+    }
+    void syncWatched();
     void rebuild();
     bool changed(const Watched& w, const GameObject& o) const;
     void remember(Watched& w, const GameObject& o);
