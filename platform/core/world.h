@@ -174,6 +174,8 @@ class World final : public GameWorld, private WorldState {
     void advanceAnimators();
     void runRoutines();
     void runScheduled();
+    // The lane that takes an operation of this delay falling due at `at`, or null for the heap.
+    Lane* laneFor(float delay, double at);
     void advanceAsyncLoad();
     void runDestroys();
     void runSceneLoad();

@@ -134,7 +134,16 @@ struct WorldState {
     // `routinesChecked_` routines were looked at when the count was `routinesSawChanges_`.
     uint64_t lifeChanges_ = 0, routinesSawChanges_ = 0;
     size_t routinesChecked_ = 0;
-    std::vector<Due> scheduled_;    // a heap: the one due first on top
+    std::vector<Due> scheduled_; // a heap: the one due first on top
+    // Operations of one delay (a flame's burn, a bomb's fuse) fall due in the order they were
+    // scheduled: those of the few delays in use wait in a lane of their own, in that order, and
+    // the heap keeps the rest.
+    struct Lane {
+        float delay = 0;
+        std::vector<Due> waiting; // due from `next` on
+        size_t next = 0;
+    };
+    std::vector<Lane> lanes_;
     std::vector<Due> dueScheduled_; // reused by every frame
     std::vector<Scheduled> scheduledPool_;
     std::vector<uint32_t> freeScheduled_;
