@@ -709,15 +709,21 @@ void World::queueStart(GameObject& object) {
 void World::runPendingStarts() {
     // Objects spawned by a start are started in the same pass, before any step or update.
     for (int pass = 0; pass < 64 && !pendingStart_.empty(); ++pass) {
+        // The list swaps with a kept one, which takes the starts asked for meanwhile: neither
+        // grows anew each pass.
         std::vector<Handle> list;
         list.swap(pendingStart_);
-        std::stable_sort(list.begin(), list.end(), [](const Handle& a, const Handle& b) {
+        pendingStart_.swap(starting_);
+        const auto before = [](const Handle& a, const Handle& b) {
             const GameObject* x = a.get();
             const GameObject* y = b.get();
             if (!x || !y) return x != nullptr && y == nullptr;
             if (x->early_ != y->early_) return x->early_;
             return x->sequence_ < y->sequence_;
-        });
+        };
+        // Usually in order already: made one after the other.
+        if (!std::is_sorted(list.begin(), list.end(), before))
+            std::stable_sort(list.begin(), list.end(), before);
         for (const Handle& h : list) {
             GameObject* o = h.get();
             // An inactive object is queued again when it becomes active.
@@ -730,6 +736,8 @@ void World::runPendingStarts() {
                 if (!h.get() || o->destroyPending_ || !o->activeInHierarchy()) break;
             }
         }
+        list.clear();
+        starting_.swap(list);
     }
 }
 

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -98,6 +100,11 @@ struct WorldState {
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;
+    std::vector<Handle> starting_; // empty: the room of the last pass of first-frame calls
+    // The paths of the templates objects were spawned from, each kept once for the world's life:
+    // an object names its template without a copy of its own. The last one asked for is at hand.
+    std::unordered_set<std::string> templateNames_;
+    std::string_view lastTemplateName_;
     std::vector<Handle> pendingDestroy_;
     std::vector<Handle> destroying_; // empty: the room of the last frame's destroys
 
