@@ -3,6 +3,7 @@
 // how many times faster than real time each level runs headless.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include "alloc/heap_count.h"
@@ -149,23 +150,35 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The minor page faults of this thread so far: each a fresh page the kernel hands the process.
+long threadMinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
 // The load (the scene load and the level build, which is the first frame) timed apart from the
-// frames after it: `load_ms` is its mean, in the same CPU time.
+// frames after it: `load_ms` is its mean, in the same CPU time. `faults` is the mean of a run's
+// minor page faults, load and frames.
 struct HeadlessRuns {
     double gameSeconds = 0, loadSeconds = 0;
+    long faults = 0;
     int runs = 0;
 
     void play(testing_support::GameWorld& g, int area, int level) {
+        const long faultsBefore = threadMinorFaults();
         const double start = threadSeconds();
         g.play(area, level);
         loadSeconds += threadSeconds() - start;
         g.frame(kHeadlessFrames);
         gameSeconds += (kHeadlessFrames + 1) * kFrame;
+        faults += threadMinorFaults() - faultsBefore;
         ++runs;
     }
     void report(benchmark::State& state) const {
         state.counters["x_realtime"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
         state.counters["load_ms"] = runs ? 1000 * loadSeconds / runs : 0;
+        state.counters["faults"] = runs ? static_cast<double>(faults) / runs : 0;
     }
 };
 

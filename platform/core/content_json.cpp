@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <string>
+#include <type_traits>
 
 #include "platform/base/numbers.h"
 
@@ -47,10 +48,29 @@ const ContentValue* ContentValue::find(const char* key) const {
     return nullptr;
 }
 
-void ContentDoc::seal() {
-    for (ContentValue& v : nodes_)
-        if (v.kind_ == ContentValue::Kind::List || v.kind_ == ContentValue::Kind::Object)
-            v.items_ = nodes_.data() + v.scalar_.first;
+// A document's values are plain data, copied in and freed without a word to each of them.
+static_assert(std::is_trivially_copyable_v<ContentValue>);
+static_assert(std::is_trivially_destructible_v<ContentValue>);
+
+ContentValue* ContentDoc::room(size_t count) {
+    if (count > pieceLeft_) {
+        // Our content holds a value in every twelve characters or more: the first piece is sized
+        // for the whole text, so a file takes one, and a denser text takes pieces twice as large
+        // each time. A piece stays small enough to come from the heap's own memory, not from
+        // pages of its own that go back to the system once freed.
+        constexpr size_t kMostInPiece = 1024; // 56 KiB
+        const size_t wanted = pieces_.empty() ? text_->size() / 10 + 8 : 2 * pieceSize_;
+        const size_t size = std::max(count, std::min(wanted, kMostInPiece));
+        pieceSize_ = size;
+        pieces_.emplace_back(
+            static_cast<ContentValue*>(::operator new(size * sizeof(ContentValue))));
+        pieceFree_ = pieces_.back().get();
+        pieceLeft_ = size;
+    }
+    ContentValue* items = pieceFree_;
+    pieceFree_ += count;
+    pieceLeft_ -= count;
+    return items;
 }
 
 // Reads one document by recursive descent. Each step answers false where the text holds
@@ -78,18 +98,10 @@ class ContentReader {
   public:
     explicit ContentReader(ContentDoc& doc)
         : doc_(doc), p_(doc.text_->data()), end_(p_ + doc.text_->size()) {
-        // Content holds a value in every fifteen characters or so.
-        doc_.nodes_.reserve(doc.text_->size() / 16 + 1);
         scratch_.reserve(64);
     }
 
-    bool document() {
-        ContentValue root;
-        if (!value(root, 0) || !blanks() || p_ != end_) return false;
-        doc_.nodes_.push_back(root);
-        doc_.seal();
-        return true;
-    }
+    bool document() { return value(doc_.root_, 0) && blanks() && p_ == end_; }
 
     // The library's document, copied in: its strings are owned by the document.
     void copy(const json& from, ContentValue& to) {
@@ -140,10 +152,6 @@ class ContentReader {
             break;
         }
     }
-    void finishCopy(const ContentValue& root) {
-        doc_.nodes_.push_back(root);
-        doc_.seal();
-    }
 
   private:
     // The library reads nesting of any depth without recursing; so deep a document is not content.
@@ -180,10 +188,12 @@ class ContentReader {
             }
             last = kept;
         }
+        const auto count = static_cast<size_t>(last - first);
+        ContentValue* items = doc_.room(count);
+        std::copy(first, last, items);
         out.kind_ = kind;
-        out.count_ = static_cast<std::uint32_t>(last - first);
-        out.scalar_.first = doc_.nodes_.size();
-        doc_.nodes_.insert(doc_.nodes_.end(), first, last);
+        out.count_ = static_cast<std::uint32_t>(count);
+        out.items_ = items;
         scratch_.resize(mark);
     }
 
@@ -430,10 +440,7 @@ std::optional<ContentDoc> readPlainJson(std::string& text) {
 ContentDoc ContentDoc::fromLibrary(const json& from) {
     ContentDoc doc;
     doc.text_ = std::make_unique<std::string>();
-    ContentReader reader(doc);
-    ContentValue root;
-    reader.copy(from, root);
-    reader.finishCopy(root);
+    ContentReader(doc).copy(from, doc.root_);
     return doc;
 }
 
