@@ -568,6 +568,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     scene->path = path;
     scene->file = file;
     scene->root.name = name;
+    scene->root.children.reserve(objs->size());
     // An entry {"include": "Scenes/Part"} places the objects of another file there, so that
     // parts of a scene (the controls, the banners, the sounds) keep files of their own.
     auto addObjects = [&](auto& self, const ContentValue& list, const std::string& from,
