@@ -1,8 +1,9 @@
-// The simulation's figures: a live frame of the widest, fullest arena as the flames grow, the heap
-// allocations of a steady frame, and how many times faster than real time each level runs
-// headless.
+// The simulation's figures: a live frame of the widest, fullest arena as the flames grow (with the
+// bombs' going off outside the timing and inside it), the heap allocations of a steady frame, and
+// how many times faster than real time each level runs headless.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <time.h>
 
 #include "alloc/heap_count.h"
@@ -81,6 +82,37 @@ BENCHMARK(BM_LiveFrameArea6Level8Bombs)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 
+// The same frames with the bombs' laying and going off inside the timing: every 20th frame pays
+// for fifty spawned bombs, their crosses of flames and the bombs' own going, as a frame of play
+// that sets them off does; the figure is the mean over the cycle.
+void BM_LiveFrameArea6Level8BombsSetOff(benchmark::State& state) {
+    const int bombs = static_cast<int>(state.range(0));
+    BlastScene s;
+    if (state.range(1) == 0) s.shutDoor();
+    int frame = 0;
+    uint64_t allocations = 0;
+    for (auto _ : state) {
+        const uint64_t before = heapAllocationsSoFar();
+        if (bombs > 0 && frame % 20 == 0) s.layBombs(bombs);
+        ++frame;
+        s.world->frame(kFrame);
+        allocations += heapAllocationsSoFar() - before;
+    }
+    state.counters["objects"] = static_cast<double>(s.world->objectCount());
+    state.counters["walkers"] = static_cast<double>(s.world->findWithTag("Enemy").size());
+    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frame;
+}
+BENCHMARK(BM_LiveFrameArea6Level8BombsSetOff)
+    ->ArgNames({"bombs", "door"})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Args({10, 1})
+    ->Args({50, 1})
+    ->Args({10, 0})
+    ->Args({50, 0})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(3000);
+
 // A steady frame of live play: every enemy walking, no object made or freed.
 void BM_SteadyFrameAllocations(benchmark::State& state) {
     BlastScene s;
@@ -118,23 +150,35 @@ double threadSeconds() {
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
+// The minor page faults of this thread so far: each a fresh page the kernel hands the process.
+long threadMinorFaults() {
+    rusage u{};
+    getrusage(RUSAGE_THREAD, &u);
+    return u.ru_minflt;
+}
+
 // The load (the scene load and the level build, which is the first frame) timed apart from the
-// frames after it: `load_ms` is its mean, in the same CPU time.
+// frames after it: `load_ms` is its mean, in the same CPU time. `faults` is the mean of a run's
+// minor page faults, load and frames.
 struct HeadlessRuns {
     double gameSeconds = 0, loadSeconds = 0;
+    long faults = 0;
     int runs = 0;
 
     void play(testing_support::GameWorld& g, int area, int level) {
+        const long faultsBefore = threadMinorFaults();
         const double start = threadSeconds();
         g.play(area, level);
         loadSeconds += threadSeconds() - start;
         g.frame(kHeadlessFrames);
         gameSeconds += (kHeadlessFrames + 1) * kFrame;
+        faults += threadMinorFaults() - faultsBefore;
         ++runs;
     }
     void report(benchmark::State& state) const {
         state.counters["x_realtime"] = benchmark::Counter(gameSeconds, benchmark::Counter::kIsRate);
         state.counters["load_ms"] = runs ? 1000 * loadSeconds / runs : 0;
+        state.counters["faults"] = runs ? static_cast<double>(faults) / runs : 0;
     }
 };
 

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/base/boxed.h"
 #include "platform/base/handle.h"
 #include "platform/base/math.h"
 
@@ -172,6 +173,10 @@ class FieldVisitor {
     }
     // A component that the data may give: a new one, with its own defaults, when it does.
     template <HasFields C> FieldVisitor& operator()(const char* name, std::optional<C>& c) {
+        group(name, [&c](FieldVisitor& g) { c.emplace().fields(g); });
+        return *this;
+    }
+    template <HasFields C> FieldVisitor& operator()(const char* name, Boxed<C>& c) {
         group(name, [&c](FieldVisitor& g) { c.emplace().fields(g); });
         return *this;
     }

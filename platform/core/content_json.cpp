@@ -8,6 +8,7 @@
 #include <cstring>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 #include "platform/base/numbers.h"
 
@@ -50,10 +51,29 @@ const ContentValue* ContentValue::find(const char* key) const {
     return nullptr;
 }
 
-void ContentDoc::seal() {
-    for (ContentValue& v : nodes_)
-        if (v.kind_ == ContentValue::Kind::List || v.kind_ == ContentValue::Kind::Object)
-            v.items_ = nodes_.data() + v.scalar_.first;
+// A document's values are plain data, copied in and freed without a word to each of them.
+static_assert(std::is_trivially_copyable_v<ContentValue>);
+static_assert(std::is_trivially_destructible_v<ContentValue>);
+
+ContentValue* ContentDoc::room(size_t count) {
+    if (count > pieceLeft_) {
+        // Our content holds a value in every twelve characters or more: the first piece is sized
+        // for the whole text, so a file takes one, and a denser text takes pieces twice as large
+        // each time. A piece stays small enough to come from the heap's own memory, not from
+        // pages of its own that go back to the system once freed.
+        constexpr size_t kMostInPiece = 1024; // 56 KiB
+        const size_t wanted = pieces_.empty() ? text_->size() / 10 + 8 : 2 * pieceSize_;
+        const size_t size = std::max(count, std::min(wanted, kMostInPiece));
+        pieceSize_ = size;
+        pieces_.emplace_back(
+            static_cast<ContentValue*>(::operator new(size * sizeof(ContentValue))));
+        pieceFree_ = pieces_.back().get();
+        pieceLeft_ = size;
+    }
+    ContentValue* items = pieceFree_;
+    pieceFree_ += count;
+    pieceLeft_ -= count;
+    return items;
 }
 
 // Reads one document in one pass: a loop over its tokens, with the containers open at the moment
@@ -133,11 +153,7 @@ bool numberTheLongWay(const char* start, const char* stop, bool whole, ContentVa
 
 class ContentReader {
   public:
-    explicit ContentReader(ContentDoc& doc) : doc_(doc) {
-        // Content holds a value in every fifteen characters or so.
-        doc_.nodes_.reserve(doc.text_->size() / 16 + 1);
-        grow();
-    }
+    explicit ContentReader(ContentDoc& doc) : doc_(doc) { grow(); }
 
     bool document() {
         const char* p = doc_.text_->data();
@@ -198,8 +214,7 @@ class ContentReader {
                 p = blanks(p, end);
                 if (depth == 0) {
                     if (p != end || unread_) return false;
-                    doc_.nodes_.push_back(slots_[0]);
-                    doc_.seal();
+                    doc_.root_ = slots_[0];
                     return true;
                 }
                 const size_t at = open[depth - 1];
@@ -266,10 +281,6 @@ class ContentReader {
             to.kind_ = ContentValue::Kind::Null;
             break;
         }
-    }
-    void finishCopy(const ContentValue& root) {
-        doc_.nodes_.push_back(root);
-        doc_.seal();
     }
 
   private:
@@ -350,34 +361,30 @@ class ContentReader {
 #endif
     }
 
-    // The items gathered since `mark` become `out`'s, in their place in the document. An
+    // The items gathered since `mark` become `out`'s, in their room in the document. An
     // object's members go in the order of their keys, the last of a repeated key kept.
     void close(ContentValue& out, Kind kind, size_t mark) {
-        const ContentValue* const first = slots_ + mark;
-        const size_t count = used_ - mark;
-        std::vector<ContentValue>& nodes = doc_.nodes_;
-        const size_t from = nodes.size();
-        out.kind_ = kind;
-        out.scalar_.first = from;
-        nodes.insert(nodes.end(), first, first + count);
-        if (kind == Kind::Object && count > 1) {
-            ContentValue* const members = nodes.data() + from;
-            if (count <= kFewMembers) {
-                nodes.resize(from + putInOrder(first, count, members));
-            } else {
-                auto byKey = [](const ContentValue& a, const ContentValue& b) {
-                    return a.key_ < b.key_;
-                };
-                std::stable_sort(members, members + count, byKey);
-                // Of a run of one key, the last one given stays.
-                size_t kept = 0;
-                for (size_t i = 0; i < count; ++i)
-                    if (i + 1 == count || members[i + 1].key_ != members[i].key_)
-                        members[kept++] = members[i];
-                nodes.resize(from + kept);
-            }
+        ContentValue* const first = slots_ + mark;
+        size_t count = used_ - mark;
+        ContentValue* items = doc_.room(count);
+        if (kind != Kind::Object || count < 2) {
+            std::copy(first, first + count, items);
+        } else if (count <= kFewMembers) {
+            count = putInOrder(first, count, items);
+        } else {
+            auto byKey = [](const ContentValue& a, const ContentValue& b) {
+                return a.key_ < b.key_;
+            };
+            std::stable_sort(first, first + count, byKey);
+            // Of a run of one key, the last one given stays.
+            size_t kept = 0;
+            for (size_t i = 0; i < count; ++i)
+                if (i + 1 == count || first[i + 1].key_ != first[i].key_) items[kept++] = first[i];
+            count = kept;
         }
-        out.count_ = static_cast<std::uint32_t>(nodes.size() - from);
+        out.kind_ = kind;
+        out.count_ = static_cast<std::uint32_t>(count);
+        out.items_ = items;
         used_ = mark;
     }
 
@@ -393,13 +400,11 @@ class ContentReader {
             if (a.first != b.first) return a.first < b.first;
             return given[a.index].key_ < given[b.index].key_;
         };
-        bool inOrder = true;
         for (size_t i = 0; i < count; ++i) { // as they come: a stable sort
             const Place next{firstBytes(given[i].key_), static_cast<std::uint32_t>(i)};
             size_t j = i;
             for (; j > 0 && before(next, order[j - 1]); --j) order[j] = order[j - 1];
             order[j] = next;
-            inOrder = inOrder && j == i;
         }
         size_t kept = 0;
         for (size_t i = 0; i < count; ++i) {
@@ -407,8 +412,7 @@ class ContentReader {
             if (i + 1 < count && order[i + 1].first == here.first &&
                 given[order[i + 1].index].key_ == given[here.index].key_)
                 continue;
-            if (!inOrder || kept != i) out[kept] = given[here.index];
-            ++kept;
+            out[kept++] = given[here.index];
         }
         return kept;
     }
@@ -565,10 +569,7 @@ std::optional<ContentDoc> readPlainJson(std::string& text) {
 ContentDoc ContentDoc::fromLibrary(const json& from) {
     ContentDoc doc;
     doc.text_ = std::make_unique<std::string>();
-    ContentReader reader(doc);
-    ContentValue root;
-    reader.copy(from, root);
-    reader.finishCopy(root);
+    ContentReader(doc).copy(from, doc.root_);
     return doc;
 }
 

@@ -61,7 +61,6 @@ class ContentValue {
         std::int64_t i;
         std::uint64_t u;
         double d;
-        size_t first; // while reading: where a container's items begin
     } scalar_{};
     const ContentValue* items_ = nullptr;
     std::string_view text_, key_;
@@ -74,7 +73,7 @@ class ContentDoc {
     ContentDoc(ContentDoc&&) = default;
     ContentDoc& operator=(ContentDoc&&) = default;
 
-    const ContentValue& root() const { return nodes_.back(); }
+    const ContentValue& root() const { return root_; }
 
     // The document of the library's reader, the same value for value.
     static ContentDoc fromLibrary(const nlohmann::json& doc);
@@ -82,12 +81,24 @@ class ContentDoc {
   private:
     friend class ContentReader;
     friend std::optional<ContentDoc> readPlainJson(std::string& text);
-    // Points every container at its items, once all of them have their places.
-    void seal();
+
+    // Room for the `count` items of one container, side by side, which stay where they are for
+    // as long as the document: a container points at its items as soon as they are read.
+    ContentValue* room(size_t count);
+
+    struct FreePiece {
+        void operator()(ContentValue* piece) const { ::operator delete(piece); }
+    };
+    using Piece = std::unique_ptr<ContentValue, FreePiece>;
 
     std::unique_ptr<std::string> text_;
     std::vector<std::unique_ptr<std::string>> owned_; // strings not found as such in the text
-    std::vector<ContentValue> nodes_;                 // every container's items together
+    // The containers' items, in pieces of memory sized from the text; a piece holds as many
+    // containers' items as fit, and is never moved or grown.
+    std::vector<Piece> pieces_;
+    ContentValue* pieceFree_ = nullptr; // the unused rest of the last piece
+    size_t pieceLeft_ = 0, pieceSize_ = 0;
+    ContentValue root_;
 };
 
 // The document, which takes the text; or nothing when the text needs the library's reader, which

@@ -656,6 +656,7 @@ ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
 
     if (behaviours) {
         if (!behaviours->isList()) w.fail(w.key("behaviours") + " must be a list");
+        s.behaviours.reserve(s.behaviours.size() + behaviours->size());
         for (size_t i = 0; i < behaviours->size(); ++i) {
             const ContentValue& b = (*behaviours)[i];
             const std::string at = keys + "behaviours[" + std::to_string(i) + "]";
@@ -691,6 +692,7 @@ ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
                    " levels");
         // A layout repeats one object at many places (a wall on every pillar cell): each shape
         // is compiled once, and the objects that repeat it read only their names and places.
+        s.children.reserve(s.children.size() + children->size());
         std::vector<size_t> shapes; // the children compiled in full, the latest last
         for (size_t i = 0; i < children->size(); ++i) {
             const ContentValue& child = (*children)[i];

@@ -75,9 +75,10 @@ struct ObjectSpec {
     bool animatorEnabled = true;
     std::vector<Collider> colliders;
     std::optional<Body> body;
-    std::optional<AudioSource> audio;
-    std::optional<Camera> camera;
-    std::optional<UiElement> ui;
+    // What only a few objects have is boxed, so that a layout's walls stay small.
+    Boxed<AudioSource> audio;
+    Boxed<Camera> camera;
+    Boxed<UiElement> ui;
     std::vector<BehaviourSpec> behaviours;
     std::vector<ObjectSpec> children;
     std::string templatePath; // for a scene entry that places a template
