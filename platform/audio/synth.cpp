@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -47,7 +49,7 @@ struct Voice {
     double echoLevel = 0.0;
     int transpose = 0;
     int hit = 60;
-    std::vector<Note> notes;
+    size_t firstNote = 0, noteCount = 0; // in the sound's notes
     int steps = 0;
     bool hasNotes = false; // a `notes` line was seen: settings are closed
 };
@@ -58,6 +60,10 @@ struct Sound {
     double stepSeconds = 60.0 / 120.0 / 4.0;
     int bar = 0;
     std::vector<Voice> voices;
+    std::vector<Note> notes; // voice after voice: a voice's notes all follow its `voice` line
+    std::span<const Note> notesOf(const Voice& v) const {
+        return {notes.data() + v.firstNote, v.noteCount};
+    }
 };
 
 [[noreturn]] void fail(int line, const std::string& what) {
@@ -71,20 +77,21 @@ std::string quoted(std::string_view word) {
     return out;
 }
 
-// The words of a line, up to a word that starts a comment, into `words` (kept from line to line,
-// so that reading a sound allocates nothing a line).
-void wordsOf(std::string_view line, std::vector<std::string_view>& words) {
-    words.clear();
-    size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && isBlank(line[i])) ++i;
-        if (i >= line.size() || line[i] == '#') break;
-        size_t j = i;
-        while (j < line.size() && !isBlank(line[j])) ++j;
-        words.push_back(line.substr(i, j - i));
-        i = j;
+// The words of a line one at a time, up to a word that starts a comment.
+struct Words {
+    const char* p;
+    const char* end;
+    std::string_view next() {
+        while (p < end && isBlank(*p)) ++p;
+        if (p == end || *p == '#') {
+            p = end;
+            return {};
+        }
+        const char* const word = p;
+        while (p < end && !isBlank(*p)) ++p;
+        return {word, static_cast<size_t>(p - word)};
     }
-}
+};
 
 // std::llround for the plan's lengths, none of them negative: inline, as every note asks for a
 // few of them.
@@ -150,18 +157,26 @@ void expectCount(const std::vector<std::string_view>& w, int line, size_t lo, si
 
 class Parser {
   public:
-    explicit Parser(Sound& sound) : sound_(sound) {}
+    explicit Parser(Sound& sound) : sound_(sound) {
+        sound_.voices.reserve(8); // a sound of the game has up to six
+    }
 
     void line(std::string_view text, int line) {
         line_ = line;
-        wordsOf(text, words_);
+        // The notes, most of a tune's text, are read word by word as they come; a setting is
+        // read as its list of words.
+        Words rest{text.data(), text.data() + text.size()};
+        const std::string_view first = rest.next();
+        if (first == "notes" && !sound_.voices.empty()) return notes(sound_.voices.back(), rest);
+        words_.clear();
+        for (std::string_view word = first; !word.empty(); word = rest.next())
+            words_.push_back(word);
         const std::vector<std::string_view>& w = words_;
         if (w.empty()) return;
         std::string_view key = w[0];
         if (key == "voice") return startVoice(w);
         if (sound_.voices.empty()) return soundSetting(key, w);
         Voice& v = sound_.voices.back();
-        if (key == "notes") return notes(v, w);
         if (key == "loop" || key == "volume" || key == "tempo" || key == "step" || key == "bar")
             fail(line_, quoted(key) + " is a setting of the whole sound: put it before the first "
                                       "voice");
@@ -176,10 +191,10 @@ class Parser {
         for (const Voice& other : sound_.voices)
             if (other.name == w[1]) fail(line_, "there is already a voice " + quoted(w[1]));
         holding_ = false;
-        Voice v;
+        Voice& v = sound_.voices.emplace_back();
         v.name = std::string(w[1]);
         v.line = line_;
-        sound_.voices.push_back(std::move(v));
+        v.firstNote = sound_.notes.size();
     }
 
     void soundSetting(std::string_view key, const std::vector<std::string_view>& w) {
@@ -287,59 +302,67 @@ class Parser {
         }
     }
 
-    void notes(Voice& v, const std::vector<std::string_view>& w) {
+    // A note token read: what playing it does to its voice.
+    struct Step {
+        enum Kind : uint8_t { Hold, Rest, Note };
+        Kind kind = Hold;
+        int length = 1; // of a rest or a note, in steps
+        int pitch = 0;  // of a note, transposed
+    };
+
+    static bool isBarLine(std::string_view tok) { return tok.size() == 1 && tok[0] == '|'; }
+
+    void notes(Voice& v, Words words) {
         v.hasNotes = true;
         const int maxSteps = static_cast<int>(kMaxSeconds / sound_.stepSeconds);
-        size_t i = 1;
-        while (i < w.size()) {
+        const char* star = words.p; // where a repeat may be met next
+        std::string_view word = words.next();
+        while (!word.empty()) {
             // `*N` repeats the tokens after it up to the next bar line or the end of the line.
             int times = 1;
-            if (w[i].size() > 1 && w[i][0] == '*') {
-                times = wholeIn(w[i].substr(1), line_, "the repeat count", 1, 256);
-                ++i;
+            std::string_view repeat;
+            if (word.size() > 1 && word[0] == '*') {
+                times = wholeIn(word.substr(1), line_, "the repeat count", 1, 256);
+                repeat = word;
+                word = words.next();
             }
-            size_t end = i;
-            while (end < w.size() && w[end] != "|") {
-                if (w[end][0] == '*' && w[end].size() > 1)
-                    fail(line_,
-                         "a repeat " + quoted(w[end]) + " goes at the start of a bar, after a '|'");
-                ++end;
+            // Repeats start bars: one further on in this bar is refused before it is read.
+            if (!word.empty() && star) {
+                if (star < word.data())
+                    star = static_cast<const char*>(std::memchr(
+                        word.data(), '*', static_cast<size_t>(words.end - word.data())));
+                if (star) refuseRepeatsIn(words, word);
             }
-            if (times > 1 && end == i) fail(line_, "nothing to repeat after " + quoted(w[i - 1]));
-            for (int t = 0; t < times; ++t) {
-                for (size_t j = i; j < end; ++j) {
-                    if (w[j].size() == 1 && w[j][0] == '.' && v.steps > 0) {
-                        hold(v); // most tokens of a tune
-                    } else {
-                        token(v, w[j]);
-                    }
-                    if (v.steps > maxSteps)
-                        fail(line_, "voice " + quoted(v.name) + " runs past " +
-                                        std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
-                }
+            if (times > 1 && (word.empty() || isBarLine(word)))
+                fail(line_, "nothing to repeat after " + quoted(repeat));
+            // The tokens are read once and played as often as the bar repeats: a drum bar
+            // written once for a whole tune costs one reading.
+            bar_.clear();
+            for (; !word.empty() && !isBarLine(word); word = words.next()) {
+                bar_.push_back(read(v, word));
+                play(v, bar_.back(), maxSteps);
             }
-            if (end < w.size()) token(v, w[end]); // the bar line
-            i = end + 1;
+            for (int t = 1; t < times; ++t)
+                for (const Step& step : bar_) play(v, step, maxSteps);
+            if (word.empty()) break;
+            barLine(v);
+            word = words.next();
         }
     }
 
-    // `.`: the note or rest before it lasts one step longer.
-    void hold(Voice& v) {
-        if (holding_) v.notes.back().length += 1;
-        v.steps += 1;
+    // The bar from `word` on, up to its bar line, holds no repeat.
+    void refuseRepeatsIn(Words words, std::string_view word) const {
+        for (; !word.empty() && !isBarLine(word); word = words.next())
+            if (word[0] == '*' && word.size() > 1)
+                fail(line_,
+                     "a repeat " + quoted(word) + " goes at the start of a bar, after a '|'");
     }
 
-    void token(Voice& v, std::string_view tok) {
-        if (tok == "|") {
-            if (sound_.bar > 0 && v.steps % sound_.bar != 0)
-                fail(line_, "bar line at step " + std::to_string(v.steps) + " of voice " +
-                                quoted(v.name) + " is not on a bar of " +
-                                std::to_string(sound_.bar) + " steps");
-            return;
-        }
-        if (tok == ".") {
+    Step read(const Voice& v, std::string_view tok) const {
+        // `.`: the note or rest before it lasts one step longer (most tokens of a tune).
+        if (tok.size() == 1 && tok[0] == '.') {
             if (v.steps == 0) fail(line_, "'.' holds the step before it, but there is none yet");
-            return hold(v);
+            return {};
         }
         std::string_view head = tok;
         int length = 1;
@@ -349,21 +372,49 @@ class Parser {
             head = tok.substr(0, colon);
             length = wholeIn(tok.substr(colon + 1), line_, "a length", 1, 4096);
         }
-        if (head == "-") {
-            holding_ = false;
-            v.steps += length;
-            return;
-        }
-        int pitch = head == "x" ? v.hit : noteNumber(head);
+        if (head.size() == 1 && head[0] == '-') return {Step::Rest, length};
+        const int pitch = head.size() == 1 && head[0] == 'x' ? v.hit : noteNumber(head);
         if (pitch < 0)
             fail(line_, quoted(tok) + " is not a note, hit, rest or hold (C4, F#3, x, -, .)");
-        v.notes.push_back({v.steps, length, pitch + v.transpose});
-        holding_ = true;
-        v.steps += length;
+        return {Step::Note, length, pitch + v.transpose};
+    }
+
+    // Inline and short: a tune plays thousands of these.
+    [[gnu::always_inline]] void play(Voice& v, const Step& step, int maxSteps) {
+        switch (step.kind) {
+        case Step::Hold:
+            if (holding_) sound_.notes.back().length += 1;
+            v.steps += 1;
+            break;
+        case Step::Rest:
+            holding_ = false;
+            v.steps += step.length;
+            break;
+        case Step::Note:
+            sound_.notes.push_back({v.steps, step.length, step.pitch});
+            ++v.noteCount;
+            holding_ = true;
+            v.steps += step.length;
+            break;
+        }
+        if (v.steps > maxSteps) tooLong(v);
+    }
+
+    [[noreturn, gnu::noinline]] void tooLong(const Voice& v) const {
+        fail(line_, "voice " + quoted(v.name) + " runs past " +
+                        std::to_string(static_cast<int>(kMaxSeconds)) + " seconds");
+    }
+
+    void barLine(const Voice& v) const {
+        if (sound_.bar > 0 && v.steps % sound_.bar != 0)
+            fail(line_, "bar line at step " + std::to_string(v.steps) + " of voice " +
+                            quoted(v.name) + " is not on a bar of " + std::to_string(sound_.bar) +
+                            " steps");
     }
 
     Sound& sound_;
-    std::vector<std::string_view> words_; // of the line being read
+    std::vector<std::string_view> words_; // of the setting being read, kept from line to line
+    std::vector<Step> bar_;               // the tokens of the bar being read
     int line_ = 0;
     bool holding_ = false; // the current voice's last token was a note: `.` lengthens it
 };
@@ -583,13 +634,14 @@ inline float limit(float x) {
 struct Plan {
     Sound sound;
     double stepSamples = 0;
-    size_t length = 0;   // samples of the mix
-    int longestNote = 0; // samples of the longest ringing note
+    size_t length = 0; // samples of the mix
     size_t sampleAt(int step) const { return static_cast<size_t>(roundHalfUp(step * stepSamples)); }
+    static int releaseOf(const Voice& v) {
+        return std::max(1, static_cast<int>(std::max(v.release, kMinRelease) * kSampleRate));
+    }
     // Notes ring for their length times the gate, then release.
     void ringing(const Voice& v, const Note& n, int& held, int& total) const {
-        const int releaseN =
-            std::max(1, static_cast<int>(std::max(v.release, kMinRelease) * kSampleRate));
+        const int releaseN = releaseOf(v);
         size_t span = sampleAt(n.step + n.length) - sampleAt(n.step);
         held = std::max(1, static_cast<int>(roundHalfUp(static_cast<double>(span) * v.gate)));
         total = held + releaseN;
@@ -599,6 +651,8 @@ struct Plan {
 Plan plan(std::string_view text) {
     Plan p;
     Sound& sound = p.sound;
+    // About what a tune's text holds, so that its notes seldom move as they come.
+    sound.notes.reserve(text.size() / 4);
     Parser parser(sound);
     int lineNo = 0;
     size_t pos = 0;
@@ -613,7 +667,7 @@ Plan plan(std::string_view text) {
 
     int longest = 0;
     for (const Voice& v : sound.voices) {
-        if (v.notes.empty()) fail(v.line, "voice " + quoted(v.name) + " has no notes");
+        if (v.noteCount == 0) fail(v.line, "voice " + quoted(v.name) + " has no notes");
         longest = std::max(longest, v.steps);
     }
     if (sound.voices.empty()) fail(std::max(lineNo, 1), "the sound has no voice: nothing to play");
@@ -631,12 +685,22 @@ Plan plan(std::string_view text) {
     p.length = p.sampleAt(longest);
     // Samples rendered and mixed in all, echoes included: many long voices would keep the start
     // of the game waiting as surely as one endless one.
+    // A loop is as long as its pattern, so its notes matter only to that cap, and only when the
+    // most its voices could make comes near it: a note rings at most its span and one sample,
+    // then its release, and a voice's notes never overlap.
+    if (sound.loop) {
+        uint64_t most = 0;
+        for (const Voice& v : sound.voices)
+            most += (p.sampleAt(v.steps) +
+                     v.noteCount * (1 + static_cast<uint64_t>(Plan::releaseOf(v)))) *
+                    (1 + static_cast<uint64_t>(v.echoCount));
+        if (p.length > 0 && most <= static_cast<uint64_t>(kMaxWork * kSampleRate)) return p;
+    }
     double work = 0;
     for (const Voice& v : sound.voices) {
-        for (const Note& n : v.notes) {
+        for (const Note& n : sound.notesOf(v)) {
             int held = 0, total = 0;
             p.ringing(v, n, held, total);
-            p.longestNote = std::max(p.longestNote, total);
             work += static_cast<double>(total) * (1 + v.echoCount);
             if (sound.loop) continue;
             const size_t end =
@@ -675,11 +739,19 @@ AudioClip synthesize(std::string_view text, const std::string& name) {
     const size_t length = p.length;
     std::vector<float> mix(length, 0.0f);
     std::vector<float> voiceMix; // for voices that are filtered as a whole
-    std::vector<float> noteBuffer(static_cast<size_t>(p.longestNote));
+    int longestNote = 0;         // samples of the longest ringing note
+    for (const Voice& v : sound.voices)
+        for (const Note& n : sound.notesOf(v)) {
+            int held = 0, total = 0;
+            p.ringing(v, n, held, total);
+            longestNote = std::max(longestNote, total);
+        }
+    std::vector<float> noteBuffer(static_cast<size_t>(longestNote));
     for (size_t vi = 0; vi < sound.voices.size(); ++vi) {
         const Voice& v = sound.voices[vi];
-        for (size_t ni = 0; ni < v.notes.size(); ++ni) {
-            const Note& n = v.notes[ni];
+        const std::span<const Note> notes = sound.notesOf(v);
+        for (size_t ni = 0; ni < notes.size(); ++ni) {
+            const Note& n = notes[ni];
             int held = 0, total = 0;
             p.ringing(v, n, held, total);
             // In a loop a note cannot ring over itself.

@@ -34,10 +34,12 @@ class Resources {
     // the reads of every load.
     std::string file(const std::string& resourcePath, const std::string& ending) const;
     bool exists(const std::string& resourcePath, const std::string& ending) const;
-    // ContentError, as reading it would give, when the file cannot be read.
+    // ContentError, as reading it would give, when the file cannot be read. It is not opened.
     void require(const std::string& resourcePath, const std::string& ending) const;
     // The whole file as text; ContentError when it cannot be read.
     std::string readText(const std::string& resourcePath, const std::string& ending) const;
+    // The same, for a caller that has the file's name already (from file(), for its messages).
+    std::string readFile(const std::string& resourcePath, const std::string& file) const;
 
   private:
     std::filesystem::path root_;

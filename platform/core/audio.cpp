@@ -15,9 +15,9 @@ AudioSystem::~AudioSystem() = default;
 
 AudioSystem::Sound& AudioSystem::sound(const std::string& path) {
     if (auto it = sounds_.find(path); it != sounds_.end()) return it->second;
-    const std::string text = world_.resources().readText(path, ".sfx");
     Sound s;
     s.file = world_.resources().file(path, ".sfx");
+    const std::string text = world_.resources().readFile(path, s.file);
     try {
         s.planned = std::make_shared<const AudioClip>(planClip(text, path));
     } catch (const std::exception& e) {
@@ -37,7 +37,7 @@ std::shared_ptr<const AudioClip> AudioSystem::clip(const std::string& path) {
     if (s.clip && !s.clip->samples.empty()) return s.clip;
     if (auto done = SoundWorker::result(s.ticket)) return s.clip = done;
     // Wanted now: render it here rather than wait for the worker to reach it.
-    const std::string text = world_.resources().readText(path, ".sfx");
+    const std::string text = world_.resources().readFile(path, s.file);
     try {
         s.clip = std::make_shared<const AudioClip>(synthesize(text, path));
     } catch (const std::exception& e) {

@@ -592,7 +592,7 @@ std::shared_ptr<const Template> Templates::get(const std::string& path) {
     t->file = file;
     loading_.push_back(t);
     try {
-        const ContentDoc doc = parseContentDoc(resources_.readText(path, ".json"), path, file);
+        const ContentDoc doc = parseContentDoc(resources_.readFile(path, file), path, file);
         const auto slash = path.find_last_of('/');
         t->root = compile(doc.root(), path, file,
                           slash == std::string::npos ? path : path.substr(slash + 1));

@@ -513,7 +513,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     if (auto it = scenes_.find(name); it != scenes_.end()) return it->second;
     const std::string path = "Scenes/" + name;
     const std::string file = resources_.file(path, ".json");
-    const ContentDoc doc = parseContentDoc(resources_.readText(path, ".json"), path, file);
+    const ContentDoc doc = parseContentDoc(resources_.readFile(path, file), path, file);
     const ContentValue* objs = doc.root().find("objects");
     if (!objs || !objs->isList())
         throw ContentError(path, file, "a scene needs an \"objects\" array");
@@ -541,7 +541,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 const size_t first = children.size();
                 const std::string partFile = resources_.file(part, ".json");
                 const ContentDoc partDoc =
-                    parseContentDoc(resources_.readText(part, ".json"), part, partFile);
+                    parseContentDoc(resources_.readFile(part, partFile), part, partFile);
                 const ContentValue* partObjs = partDoc.root().find("objects");
                 if (!partObjs || !partObjs->isList())
                     throw ContentError(part, partFile, "a scene part needs an \"objects\" array");

@@ -202,9 +202,9 @@ void AdDriver::update() {
 
 void LocalClient::readCreatives() {
     const std::string path = "Ads/Local";
-    const std::string file = world_.resources().fileFor(path, ".json").string();
+    const std::string file = world_.resources().file(path, ".json");
     const nlohmann::json root =
-        parseContentJson(world_.resources().readText(path, ".json"), path, file);
+        parseContentJson(world_.resources().readFile(path, file), path, file);
     auto list = [&](const char* key, std::vector<Creative>& out) {
         auto it = root.find(key);
         if (it == root.end() || !it->is_array() || it->empty())

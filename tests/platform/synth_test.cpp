@@ -159,6 +159,25 @@ TEST(Synth, aLoopIsExactlyItsPatternAndItsLastNoteRingsIntoTheStart) {
     EXPECT_LE(std::abs(clip.samples.front() - clip.samples.back()), steepest);
 }
 
+TEST(Synth, aRepeatedBarSoundsAsTheBarWrittenOutAsOftenAsItRepeats) {
+    struct Case {
+        const char* repeated;
+        const char* writtenOut;
+    };
+    // A hold at the start of a repeat holds what came before it: the note before the repeat the
+    // first time, the bar's own last note after that.
+    for (const Case& c : {Case{"*3 C4 . - |", "C4 . - | C4 . - | C4 . - |"},
+                          Case{"G4 | *3 . E4 |", "G4 | . E4 | . E4 | . E4 |"},
+                          Case{"*2 - x:2 | *2 C5 . |", "- x:2 | - x:2 | C5 . | C5 . |"}}) {
+        auto clip = [](const std::string& notes) {
+            return eng::synthesize("step 0.05\nvoice v\n wave square\n notes " + notes + "\n", "v");
+        };
+        const eng::AudioClip repeated = clip(c.repeated), writtenOut = clip(c.writtenOut);
+        EXPECT_EQ(repeated.plannedLength, writtenOut.plannedLength) << c.repeated;
+        EXPECT_EQ(repeated.samples, writtenOut.samples) << c.repeated;
+    }
+}
+
 TEST(Synth, aLoudMixIsLimitedRatherThanClipped) {
     eng::AudioClip clip = eng::synthesize("step 0.2\n"
                                           "voice a\n wave square\n gain 1\n notes C4\n"
@@ -203,6 +222,13 @@ INSTANTIATE_TEST_SUITE_P(
                     BadLine{"voice a\n  wave sine\n\n", 1, "no notes"},
                     // Within the 60 s cap by its notes, far past it by its echoes or its release.
                     BadLine{"step 1\nvoice a\n  echo 256 1 8\n  notes C4:59\n", 2, "rings past 60"},
-                    BadLine{"step 1\nvoice a\n  env 0 0 1 10\n  notes C4:59\n", 2, "release"}));
+                    BadLine{"step 1\nvoice a\n  env 0 0 1 10\n  notes C4:59\n", 2, "release"},
+                    // A loop is as long as its pattern, but its echoes are rendered all the same.
+                    BadLine{"loop\nstep 1\nvoice a\n echo 8 1 8\n notes C4:59\n"
+                            "voice b\n echo 8 1 8\n notes C4:59\n",
+                            6, "more than 600 seconds"},
+                    BadLine{"voice a\n  notes C4 . | D4 *2 E4 |\n", 2, "'*2' goes at the start"},
+                    BadLine{"voice a\n  notes C4 . | *2 | D4\n", 2,
+                            "nothing to repeat after '*2'"}));
 
 } // namespace
