@@ -534,8 +534,10 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 // the sounds are parts of several scenes.
                 auto& children = scene->root.children;
                 if (auto kept = sceneParts_.find(part); depth == 0 && kept != sceneParts_.end()) {
-                    const auto& objects = kept->second->root.children;
-                    children.insert(children.end(), objects.begin(), objects.end());
+                    // One at a time: the part may be this very scene's, included twice.
+                    const ScenePart& p = kept->second;
+                    for (size_t i = 0; i < p.count; ++i)
+                        children.push_back(p.scene->root.children[p.first + i]);
                     continue;
                 }
                 const size_t first = children.size();
@@ -546,14 +548,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 if (!partObjs || !partObjs->isList())
                     throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
                 self(self, *partObjs, part, partFile, depth + 1);
-                if (depth == 0) {
-                    auto compiled = std::make_shared<Template>();
-                    compiled->path = part;
-                    compiled->file = partFile;
-                    compiled->root.children.assign(children.begin() + static_cast<long>(first),
-                                                   children.end());
-                    sceneParts_[part] = std::move(compiled);
-                }
+                if (depth == 0) sceneParts_[part] = {scene, first, children.size() - first};
                 continue;
             }
             scene->root.children.push_back(templates_->compile(node, from, fromFile, "GameObject"));
