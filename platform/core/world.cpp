@@ -521,6 +521,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     scene->path = path;
     scene->file = file;
     scene->root.name = name;
+    scene->root.children.reserve(objs->size());
     // An entry {"include": "Scenes/Part"} places the objects of another file there, so that
     // parts of a scene (the controls, the banners, the sounds) keep files of their own.
     auto addObjects = [&](auto& self, const ContentValue& list, const std::string& from,
@@ -621,9 +622,10 @@ void World::noteAnimated(GameObject& object) {
     animated_.push_back({&object, object.handle()});
     object.listed_ |= kListedAnimated;
     // Room for all of them in either list: setting one aside or waking it allocates nothing.
+    // The room grows by doubling, so that a blast's dozens of spawns do not each move both lists.
     const size_t all = animated_.size() + dormant_.size();
-    animated_.reserve(all);
-    dormant_.reserve(all);
+    for (std::vector<Member>* list : {&animated_, &dormant_})
+        if (list->capacity() < all) list->reserve(std::max(all, 2 * list->capacity()));
 }
 
 void World::advanceAnimators() {
