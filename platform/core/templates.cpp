@@ -1,7 +1,9 @@
 #include "platform/core/templates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/base/numbers.h"
@@ -152,10 +154,13 @@ bool sameData(const ContentValue& a, const ContentValue& b) {
     }
 }
 
-// Whether two objects of a list of children differ only in their names and places, so that one
-// compiled is the other compiled, but for those. One that places a template is its own.
+// Whether a child may share its shape with others: one that places a template is its own.
+bool mayShareShape(const ContentValue& child) {
+    return child.isObject() && !child.find("template");
+}
+// Whether two objects of a list of children that may share shapes differ only in their names and
+// places, so that one compiled is the other compiled, but for those.
 bool sameShape(const ContentValue& a, const ContentValue& b) {
-    if (!a.isObject() || !b.isObject() || a.find("template") || b.find("template")) return false;
     auto own = [](const ContentValue& m) { return m.key() != "name" && m.key() != "position"; };
     const ContentValue *i = a.begin(), *j = b.begin();
     for (;;) {
@@ -193,6 +198,45 @@ class TakenMembers {
     size_t count_ = 0;
 };
 
+// Where an object's keys are, by a mark of each key, one of 64 from its first three letters. A
+// reader asks for every key an object could have, and most objects give a few: most asks are
+// answered by the mark alone, and most of the rest by one comparison.
+class KeyMarks {
+  public:
+    explicit KeyMarks(const ContentValue& node) {
+        places_.fill(kNone);
+        if (!node.isObject()) return;
+        for (size_t i = 0; i < node.size(); ++i) {
+            const std::string_view k = node[i].key();
+            auto at = [&k](size_t n) {
+                return n < k.size() ? static_cast<unsigned char>(k[n]) : 0;
+            };
+            uint8_t& place = places_[mark(at(0), at(1), at(2))];
+            place = place == kNone && i < kSeveral ? static_cast<uint8_t>(i) : kSeveral;
+        }
+    }
+    // The member of `node` (the object these are the marks of) under `name`, or null.
+    const ContentValue* find(const ContentValue& node, const char* name) const {
+        const auto a = static_cast<unsigned char>(name[0]);
+        const auto b = a ? static_cast<unsigned char>(name[1]) : 0;
+        const uint8_t place = places_[mark(a, b, b ? static_cast<unsigned char>(name[2]) : 0)];
+        if (place == kNone) return nullptr;
+        if (place == kSeveral) return node.find(name);
+        const ContentValue& m = node[place];
+        const std::string_view k = m.key();
+        for (size_t i = 0; i < k.size(); ++i)
+            if (name[i] == '\0' || name[i] != k[i]) return nullptr;
+        return name[k.size()] == '\0' ? &m : nullptr;
+    }
+
+  private:
+    static constexpr uint8_t kNone = 0xff, kSeveral = 0xfe; // no key has the mark; more than one
+    static constexpr size_t mark(unsigned a, unsigned b, unsigned c) {
+        return ((a * 961u + b * 31u + c) * 2654435761u) >> 26;
+    }
+    std::array<uint8_t, 64> places_; // of the key with each mark
+};
+
 // Reads one JSON object through the field visitor: each key is taken once and checked for its
 // type and range, and `finish` refuses the keys nobody took. Errors name the file and the keys.
 // Reading a behaviour's fields, it also keeps every value it reads, by the field's place in the
@@ -201,8 +245,8 @@ class JsonReader : public FieldVisitor {
   public:
     JsonReader(const ContentValue& node, const Where& where, World& world, const char* noun = "key",
                std::vector<FieldValue>* values = nullptr)
-        : node_(node), w_(where), world_(world), noun_(noun), values_(values), taken_(node.size()) {
-    }
+        : node_(node), w_(where), world_(world), noun_(noun), values_(values), taken_(node.size()),
+          keys_(node) {}
 
     // The value under `name`, taken by hand; null when there is none.
     const ContentValue* take(const char* name) {
@@ -210,7 +254,7 @@ class JsonReader : public FieldVisitor {
         // Most objects give a few of the many keys there could be: once each is taken, no other
         // key can be there.
         if (taken_.count() == node_.size()) return nullptr;
-        const ContentValue* v = node_.find(name);
+        const ContentValue* v = keys_.find(node_, name);
         if (v) taken_.take(static_cast<size_t>(v - node_.begin()));
         return v;
     }
@@ -432,6 +476,7 @@ class JsonReader : public FieldVisitor {
     const char* noun_;
     std::vector<FieldValue>* values_;
     TakenMembers taken_;
+    KeyMarks keys_;
     int place_ = -1;
 };
 
@@ -693,27 +738,29 @@ ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
         // A layout repeats one object at many places (a wall on every pillar cell): each shape
         // is compiled once, and the objects that repeat it read only their names and places.
         s.children.reserve(s.children.size() + children->size());
-        std::vector<size_t> shapes; // the children compiled in full, the latest last
+        std::vector<size_t> shapes; // the children compiled in full that others may repeat
         for (size_t i = 0; i < children->size(); ++i) {
             const ContentValue& child = (*children)[i];
-            const std::string at = keys + "children[" + std::to_string(i) + "].";
+            const bool mayShare = mayShareShape(child);
             const size_t* shape = nullptr;
-            for (size_t k = shapes.size(); k-- > 0 && shapes.size() - k <= kShapesLookedAt;)
+            for (size_t k = shapes.size();
+                 mayShare && k-- > 0 && shapes.size() - k <= kShapesLookedAt;)
                 if (sameShape((*children)[shapes[k]], child)) {
                     shape = &shapes[k];
                     break;
                 }
             if (shape) {
-                ObjectSpec again = s.children[*shape];
+                s.children.push_back(s.children[*shape]);
+                ObjectSpec& again = s.children.back();
                 again.name = "GameObject";
                 again.position = {};
-                const Where cw{path, file, at};
+                const Where cw = Where::inside(w, "children", static_cast<long>(i));
                 JsonReader(child, cw, world_)("name", again.name)("position", again.position,
                                                                   kPlace);
-                s.children.push_back(std::move(again));
                 continue;
             }
-            shapes.push_back(i);
+            if (mayShare) shapes.push_back(i);
+            const std::string at = keys + "children[" + std::to_string(i) + "].";
             s.children.push_back(compile(child, path, file, "GameObject", at, depth + 1));
         }
     }

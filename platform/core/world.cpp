@@ -521,6 +521,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
     scene->path = path;
     scene->file = file;
     scene->root.name = name;
+    scene->root.children.reserve(objs->size());
     // An entry {"include": "Scenes/Part"} places the objects of another file there, so that
     // parts of a scene (the controls, the banners, the sounds) keep files of their own.
     auto addObjects = [&](auto& self, const ContentValue& list, const std::string& from,
@@ -534,8 +535,10 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 // the sounds are parts of several scenes.
                 auto& children = scene->root.children;
                 if (auto kept = sceneParts_.find(part); depth == 0 && kept != sceneParts_.end()) {
-                    const auto& objects = kept->second->root.children;
-                    children.insert(children.end(), objects.begin(), objects.end());
+                    // One at a time: the part may be this very scene's, included twice.
+                    const ScenePart& p = kept->second;
+                    for (size_t i = 0; i < p.count; ++i)
+                        children.push_back(p.scene->root.children[p.first + i]);
                     continue;
                 }
                 const size_t first = children.size();
@@ -546,14 +549,7 @@ std::shared_ptr<const Template> World::compileScene(const std::string& name) {
                 if (!partObjs || !partObjs->isList())
                     throw ContentError(part, partFile, "a scene part needs an \"objects\" array");
                 self(self, *partObjs, part, partFile, depth + 1);
-                if (depth == 0) {
-                    auto compiled = std::make_shared<Template>();
-                    compiled->path = part;
-                    compiled->file = partFile;
-                    compiled->root.children.assign(children.begin() + static_cast<long>(first),
-                                                   children.end());
-                    sceneParts_[part] = std::move(compiled);
-                }
+                if (depth == 0) sceneParts_[part] = {scene, first, children.size() - first};
                 continue;
             }
             scene->root.children.push_back(templates_->compile(node, from, fromFile, "GameObject"));
@@ -626,9 +622,10 @@ void World::noteAnimated(GameObject& object) {
     animated_.push_back({&object, object.handle()});
     object.listed_ |= kListedAnimated;
     // Room for all of them in either list: setting one aside or waking it allocates nothing.
+    // The room grows by doubling, so that a blast's dozens of spawns do not each move both lists.
     const size_t all = animated_.size() + dormant_.size();
-    animated_.reserve(all);
-    dormant_.reserve(all);
+    for (std::vector<Member>* list : {&animated_, &dormant_})
+        if (list->capacity() < all) list->reserve(std::max(all, 2 * list->capacity()));
 }
 
 void World::advanceAnimators() {

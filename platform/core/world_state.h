@@ -143,8 +143,13 @@ struct WorldState {
 
     // --- scenes: those read so far, the current one, a load pending or in the background ---
     std::unordered_map<std::string, std::shared_ptr<const Template>> scenes_;
-    // The parts that scenes include at their top, by resource path: their objects, compiled.
-    std::unordered_map<std::string, std::shared_ptr<const Template>> sceneParts_;
+    // The parts that scenes include at their top, by resource path: their objects, compiled, as
+    // they stand in the first scene that included them.
+    struct ScenePart {
+        std::shared_ptr<const Template> scene;
+        size_t first = 0, count = 0; // among the scene's objects
+    };
+    std::unordered_map<std::string, ScenePart> sceneParts_;
     std::string sceneName_;
     uint64_t sceneLoads_ = 0, sceneFirstSequence_ = 0;
     std::string pendingScene_;

@@ -198,6 +198,24 @@ TEST_F(Scenes, ABackgroundLoadReportsProgressUpToOneAndThenReplacesTheScene) {
     EXPECT_NE(world.find("Keeper"), nullptr);
 }
 
+TEST_F(Scenes, APartPlacesItsObjectsInEverySceneThatIncludesItAsOftenAsItIsIncluded) {
+    auto names = [this] {
+        Log out;
+        world.forEachObject([&](GameObject& o) {
+            out.push_back(o.name + (o.position() == Vec3(1, 0, 0) ? "@1" : ""));
+        });
+        return out;
+    };
+    const Log porch{"Door", "Lamp A", "Lamp B@1", "Lamp A", "Lamp B@1"};
+    world.loadSceneNow("Porch");
+    EXPECT_EQ(names(), porch);
+    world.loadSceneNow("Garden");
+    EXPECT_EQ(names(), (Log{"Lamp A", "Lamp B@1", "Gate"}));
+    EXPECT_EQ(world.findWithTag("Light").size(), 1u);
+    world.loadSceneNow("Porch");
+    EXPECT_EQ(names(), porch);
+}
+
 TEST_F(Scenes, ASceneChangeIsTracedAndTheOldObjectsGoWithoutContactEvents) {
     TraceLog trace;
     auto opts = options();
