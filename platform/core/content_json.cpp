@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cstdint>
+#include <cstring>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -73,9 +76,14 @@ ContentValue* ContentDoc::room(size_t count) {
     return items;
 }
 
-// Reads one document by recursive descent. Each step answers false where the text holds
-// something it leaves to the library: the caller then reads the whole text there.
+// Reads one document in one pass: a loop over its tokens, with the containers open at the moment
+// on a stack of its own, and the text under a local pointer. The text ends in a NUL (a
+// std::string's does), which no token holds: the loops stop there without counting what is left.
+// Wherever the text holds something it leaves to the library the reader answers false, and the
+// caller reads the whole text there.
 namespace {
+
+using Kind = ContentValue::Kind;
 
 // The characters that a string holds as they are: not its quote, nor an escape, nor a control
 // character or a byte beyond ASCII.
@@ -92,37 +100,159 @@ constexpr auto kBlank = [] {
     return blank;
 }();
 
+bool isDigit(char c) {
+    return static_cast<unsigned char>(c - '0') < 10;
+}
+
+// ASCII without the NUL, which the library treats as an end of its own.
+bool plain(char c) {
+    return c != '\0' && static_cast<unsigned char>(c) < 0x80;
+}
+
+// Eight characters at once, in the order of the text, as a number whose lowest byte is the first.
+constexpr bool kEightAtOnce = std::endian::native == std::endian::little;
+inline std::uint64_t eight(const char* p) {
+    std::uint64_t x;
+    std::memcpy(&x, p, 8);
+    return x;
+}
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                   1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                   1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A number the quick way does not take, read as the standard library reads it. `whole`: it has
+// neither a fraction nor an exponent.
+bool numberTheLongWay(const char* start, const char* stop, bool whole, ContentValue::Kind& kind,
+                      std::int64_t& i, std::uint64_t& u, double& d) {
+    if (whole) {
+        if (*start == '-') {
+            if (std::from_chars(start, stop, i).ec == std::errc{}) {
+                kind = Kind::Whole;
+                return true;
+            }
+        } else if (std::from_chars(start, stop, u).ec == std::errc{}) {
+            kind = Kind::Unsigned;
+            return true;
+        }
+    }
+    // Beyond a whole number's range the library keeps a double too. Both roundings are the
+    // nearest double; a number beyond a double's range (or below its least) is the library's to
+    // report or to read.
+#if __cpp_lib_to_chars >= 201611L
+    const auto [end, ec] = std::from_chars(start, stop, d);
+    if (ec != std::errc{} || end != stop) return false;
+#else
+    if (!parseNumber(std::string_view(start, static_cast<size_t>(stop - start)), d)) return false;
+#endif
+    kind = Kind::Real;
+    return true;
+}
+
 } // namespace
 
 class ContentReader {
   public:
-    explicit ContentReader(ContentDoc& doc)
-        : doc_(doc), p_(doc.text_->data()), end_(p_ + doc.text_->size()) {
-        scratch_.reserve(64);
-    }
+    explicit ContentReader(ContentDoc& doc) : doc_(doc) { grow(); }
 
-    bool document() { return value(doc_.root_, 0) && blanks() && p_ == end_; }
+    bool document() {
+        const char* p = doc_.text_->data();
+        const char* const end = p + doc_.text_->size();
+        textBegin_ = reinterpret_cast<std::uintptr_t>(p);
+        textEnd_ = reinterpret_cast<std::uintptr_t>(end);
+        // The places in scratch_ of the containers open now, the outermost first.
+        size_t open[kMaxDepth];
+        int depth = 0;
+        bool keyFirst = false; // the value to read is a member's: its key and colon come first
+        push();                // the root
+        for (;;) {
+            // A value, into the last place in scratch_.
+            p = blanks(p, end);
+            if (keyFirst) {
+                if (*p != '"') return false;
+                ContentValue& m = push();
+                if (!(p = string(p, end, m.key_))) return false;
+                p = blanks(p, end);
+                if (*p != ':') return false;
+                p = blanks(p + 1, end);
+            }
+            ContentValue& v = slots_[used_ - 1];
+            switch (*p) {
+            case '{':
+            case '[': {
+                if (depth == kMaxDepth) return false;
+                const bool object = *p == '{';
+                v.kind_ = object ? Kind::Object : Kind::List;
+                open[depth++] = used_ - 1;
+                p = blanks(p + 1, end);
+                if (*p == (object ? '}' : ']')) break; // an empty one ends at once, below
+                keyFirst = object;
+                if (!object) push();
+                continue;
+            }
+            case '"':
+                v.kind_ = Kind::Text;
+                p = string(p, end, v.text_);
+                break;
+            case 't':
+                p = literal(p, end, "true", v, Kind::Bool, true);
+                break;
+            case 'f':
+                p = literal(p, end, "false", v, Kind::Bool, false);
+                break;
+            case 'n':
+                p = literal(p, end, "null", v, Kind::Null, false);
+                break;
+            default:
+                p = number(p, v);
+                break;
+            }
+            if (!p) return false;
+            // After a value: the next item of its container, or the container's end (and what
+            // comes after that).
+            for (;;) {
+                p = blanks(p, end);
+                if (depth == 0) {
+                    if (p != end || unread_) return false;
+                    doc_.root_ = slots_[0];
+                    return true;
+                }
+                const size_t at = open[depth - 1];
+                const bool inObject = slots_[at].kind_ == Kind::Object;
+                if (*p == ',') {
+                    ++p;
+                    keyFirst = inObject;
+                    if (!inObject) push();
+                    break;
+                }
+                if (*p != (inObject ? '}' : ']')) return false;
+                ++p;
+                close(slots_[at], slots_[at].kind_, at + 1);
+                --depth;
+            }
+        }
+    }
 
     // The library's document, copied in: its strings are owned by the document.
     void copy(const json& from, ContentValue& to) {
         switch (from.type()) {
         case json::value_t::object: {
-            const size_t mark = scratch_.size();
+            const size_t mark = used_;
             for (const auto& [k, v] : from.items()) {
                 ContentValue m;
                 m.key_ = own(k);
                 copy(v, m);
-                scratch_.push_back(m);
+                push() = m;
             }
             close(to, ContentValue::Kind::Object, mark);
             break;
         }
         case json::value_t::array: {
-            const size_t mark = scratch_.size();
+            const size_t mark = used_;
             for (const auto& v : from) {
                 ContentValue item;
                 copy(v, item);
-                scratch_.push_back(item);
+                push() = item;
             }
             close(to, ContentValue::Kind::List, mark);
             break;
@@ -154,7 +284,7 @@ class ContentReader {
     }
 
   private:
-    // The library reads nesting of any depth without recursing; so deep a document is not content.
+    // The library reads nesting of any depth; so deep a document is not content.
     static constexpr int kMaxDepth = 200;
     // Up to this many members are put in order in place; more are sorted.
     static constexpr size_t kFewMembers = 32;
@@ -164,179 +294,166 @@ class ContentReader {
         return *doc_.owned_.back();
     }
 
-    // The items gathered since `mark` become `out`'s, in their place in the document. An
+    // Where the blanks and comments from `p` end. A comment the quick reader leaves to the
+    // library (one that never closes, or holds more than ASCII, or a '/' that starts none) ends
+    // the text for it, and the document is not read.
+    const char* blanks(const char* p, const char* end) {
+        while (kBlank[static_cast<unsigned char>(*p)]) ++p;
+        return *p == '/' ? comments(p, end) : p;
+    }
+    const char* comments(const char* p, const char* end) {
+        while (*p == '/') {
+            if (p[1] == '/') {
+                for (p += 2; *p != '\n' && *p != '\r'; ++p)
+                    if (!plain(*p))
+                        return p == end ? p : unreadable(end); // the text may end in one
+            } else if (p[1] == '*') {
+                for (p += 2; p[0] != '*' || p[1] != '/'; ++p)
+                    if (!plain(*p)) return unreadable(end);
+                p += 2;
+            } else {
+                return unreadable(end);
+            }
+            while (kBlank[static_cast<unsigned char>(*p)]) ++p;
+        }
+        return p;
+    }
+    const char* unreadable(const char* end) {
+        unread_ = true;
+        return end;
+    }
+
+    void grow() {
+        scratch_.resize(std::max<size_t>(64, 2 * used_));
+        slots_ = scratch_.data();
+        room_ = scratch_.size();
+    }
+    // A new place at the top of scratch_, empty.
+    ContentValue& push() {
+        if (used_ == room_) grow();
+        ContentValue& v = slots_[used_++];
+        v = ContentValue{};
+        return v;
+    }
+
+    // A key's first eight bytes as one number whose order is the keys' (a shorter key padded with
+    // zeros): keys that differ there are put in order without looking further.
+    std::uint64_t firstBytes(std::string_view key) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(key.data());
+        std::uint64_t x = 0;
+        if constexpr (kEightAtOnce) {
+            if (at >= textBegin_ && at + 8 <= textEnd_) { // a key in the text: one load
+                x = byteswap(eight(key.data()));
+                return key.size() >= 8 ? x : x & ~(~std::uint64_t{0} >> (8 * key.size()));
+            }
+        }
+        for (size_t i = 0; i < key.size() && i < 8; ++i)
+            x |= std::uint64_t{static_cast<unsigned char>(key[i])} << (56 - 8 * i);
+        return x;
+    }
+    static std::uint64_t byteswap(std::uint64_t x) {
+#if defined(__GNUC__)
+        return __builtin_bswap64(x);
+#else
+        std::uint64_t y = 0;
+        for (int i = 0; i < 8; ++i, x >>= 8) y = (y << 8) | (x & 0xFF);
+        return y;
+#endif
+    }
+
+    // The items gathered since `mark` become `out`'s, in their room in the document. An
     // object's members go in the order of their keys, the last of a repeated key kept.
-    void close(ContentValue& out, ContentValue::Kind kind, size_t mark) {
-        auto first = scratch_.begin() + static_cast<std::ptrdiff_t>(mark);
-        auto last = scratch_.end();
-        if (kind == ContentValue::Kind::Object) {
+    void close(ContentValue& out, Kind kind, size_t mark) {
+        ContentValue* const first = slots_ + mark;
+        size_t count = used_ - mark;
+        ContentValue* items = doc_.room(count);
+        if (kind != Kind::Object || count < 2) {
+            std::copy(first, first + count, items);
+        } else if (count <= kFewMembers) {
+            count = putInOrder(first, count, items);
+        } else {
             auto byKey = [](const ContentValue& a, const ContentValue& b) {
                 return a.key_ < b.key_;
             };
-            if (static_cast<size_t>(last - first) <= kFewMembers) {
-                for (auto i = first; i != last; ++i) // in order as they come: a stable sort
-                    for (auto j = i; j != first && byKey(*j, *(j - 1)); --j)
-                        std::iter_swap(j, j - 1);
-            } else {
-                std::stable_sort(first, last, byKey);
-            }
+            std::stable_sort(first, first + count, byKey);
             // Of a run of one key, the last one given stays.
-            auto kept = first;
-            for (auto i = first; i != last; ++i) {
-                if (i + 1 != last && (i + 1)->key_ == i->key_) continue;
-                *kept++ = *i;
-            }
-            last = kept;
+            size_t kept = 0;
+            for (size_t i = 0; i < count; ++i)
+                if (i + 1 == count || first[i + 1].key_ != first[i].key_) items[kept++] = first[i];
+            count = kept;
         }
-        const auto count = static_cast<size_t>(last - first);
-        ContentValue* items = doc_.room(count);
-        std::copy(first, last, items);
         out.kind_ = kind;
         out.count_ = static_cast<std::uint32_t>(count);
         out.items_ = items;
-        scratch_.resize(mark);
+        used_ = mark;
     }
 
-    // Whitespace and comments, as the library skips them between tokens.
-    bool blanks() {
-        for (;;) {
-            const char *p = p_, *const end = end_;
-            while (p < end && kBlank[static_cast<unsigned char>(*p)]) ++p;
-            p_ = p;
-            if (end_ - p_ < 2 || p_[0] != '/') return true;
-            if (p_[1] == '/') {
-                for (p_ += 2; p_ < end_ && *p_ != '\n' && *p_ != '\r'; ++p_)
-                    if (!plain(*p_)) return false;
-            } else if (p_[1] == '*') {
-                for (p_ += 2;; ++p_) {
-                    if (end_ - p_ < 2 || !plain(*p_)) return false; // one that never closes
-                    if (p_[0] == '*' && p_[1] == '/') break;
-                }
-                p_ += 2;
-            } else {
-                return false;
-            }
+    // A few members, as given, written to `out` in the order of their keys (in the order given
+    // among the same key, of which the last is kept); answers how many.
+    size_t putInOrder(const ContentValue* given, size_t count, ContentValue* out) const {
+        struct Place {
+            std::uint64_t first; // firstBytes of the key
+            std::uint32_t index;
+        };
+        Place order[kFewMembers];
+        auto before = [given](const Place& a, const Place& b) {
+            if (a.first != b.first) return a.first < b.first;
+            return given[a.index].key_ < given[b.index].key_;
+        };
+        for (size_t i = 0; i < count; ++i) { // as they come: a stable sort
+            const Place next{firstBytes(given[i].key_), static_cast<std::uint32_t>(i)};
+            size_t j = i;
+            for (; j > 0 && before(next, order[j - 1]); --j) order[j] = order[j - 1];
+            order[j] = next;
         }
-    }
-    // ASCII without the NUL, which the library treats as an end of its own.
-    static bool plain(char c) { return c != '\0' && static_cast<unsigned char>(c) < 0x80; }
-
-    bool value(ContentValue& out, int depth) {
-        if (!blanks() || p_ == end_) return false;
-        switch (*p_) {
-        case '{':
-            return object(out, depth);
-        case '[':
-            return list(out, depth);
-        case '"':
-            out.kind_ = ContentValue::Kind::Text;
-            return string(out.text_);
-        case 't':
-            return literal("true", out, ContentValue::Kind::Bool, true);
-        case 'f':
-            return literal("false", out, ContentValue::Kind::Bool, false);
-        case 'n':
-            return literal("null", out, ContentValue::Kind::Null, false);
-        default:
-            return number(out);
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            const Place& here = order[i];
+            if (i + 1 < count && order[i + 1].first == here.first &&
+                given[order[i + 1].index].key_ == given[here.index].key_)
+                continue;
+            out[kept++] = given[here.index];
         }
+        return kept;
     }
 
-    bool literal(std::string_view word, ContentValue& out, ContentValue::Kind kind, bool v) {
-        if (static_cast<size_t>(end_ - p_) < word.size() ||
-            std::string_view(p_, word.size()) != word)
-            return false;
-        p_ += word.size();
+    static const char* literal(const char* p, const char* end, std::string_view word,
+                               ContentValue& out, Kind kind, bool v) {
+        if (static_cast<size_t>(end - p) < word.size() ||
+            std::memcmp(p, word.data(), word.size()) != 0)
+            return nullptr;
         out.kind_ = kind;
         out.scalar_.b = v;
-        return true;
+        return p + word.size();
     }
 
-    bool object(ContentValue& out, int depth) {
-        if (depth >= kMaxDepth) return false;
-        ++p_;
-        const size_t mark = scratch_.size();
-        if (!blanks()) return false;
-        if (p_ < end_ && *p_ == '}') {
-            ++p_;
-            close(out, ContentValue::Kind::Object, mark);
-            return true;
-        }
-        for (;;) {
-            ContentValue m;
-            if (!blanks() || p_ == end_ || *p_ != '"' || !string(m.key_)) return false;
-            if (!blanks() || p_ == end_ || *p_ != ':') return false;
-            ++p_;
-            if (!value(m, depth + 1)) return false;
-            scratch_.push_back(m);
-            if (!blanks() || p_ == end_) return false;
-            if (*p_ == '}') {
-                ++p_;
-                close(out, ContentValue::Kind::Object, mark);
-                return true;
-            }
-            if (*p_++ != ',') return false;
-        }
-    }
-
-    bool list(ContentValue& out, int depth) {
-        if (depth >= kMaxDepth) return false;
-        ++p_;
-        const size_t mark = scratch_.size();
-        if (!blanks()) return false;
-        if (p_ < end_ && *p_ == ']') {
-            ++p_;
-            close(out, ContentValue::Kind::List, mark);
-            return true;
-        }
-        for (;;) {
-            ContentValue item;
-            if (!value(item, depth + 1)) return false;
-            scratch_.push_back(item);
-            if (!blanks() || p_ == end_) return false;
-            if (*p_ == ']') {
-                ++p_;
-                close(out, ContentValue::Kind::List, mark);
-                return true;
-            }
-            if (*p_++ != ',') return false;
-        }
-    }
-
-    // From the opening quote; plain ASCII and the one-letter escapes only. A string without
-    // escapes is read where it stands in the text.
-    bool string(std::string_view& out) {
-        const char* run = ++p_;
-        // The usual string, plain characters up to its quote, scanned in a local: the reader's
-        // own position could be any character written, as far as the compiler knows.
-        const char *p = p_, *const end = end_;
-        while (p < end && kPlainInString[static_cast<unsigned char>(*p)]) ++p;
-        p_ = p;
-        if (p < end && *p == '"') {
+    // From the opening quote to past the closing one; plain ASCII and the one-letter escapes
+    // only. A string without escapes is read where it stands in the text.
+    const char* string(const char* p, const char* end, std::string_view& out) {
+        const char* const run = ++p;
+        while (kPlainInString[static_cast<unsigned char>(*p)]) ++p;
+        if (*p == '"') {
             out = std::string_view(run, static_cast<size_t>(p - run));
-            ++p_;
-            return true;
+            return p + 1;
         }
+        return escaped(run, p, end, out);
+    }
+
+    // The rest of a string from its first character that is not plain.
+    const char* escaped(const char* run, const char* p, const char* end, std::string_view& out) {
         std::string s;
-        bool escaped = false;
-        for (; p_ < end_; ++p_) {
-            const unsigned char c = static_cast<unsigned char>(*p_);
+        for (; p < end; ++p) {
+            const unsigned char c = static_cast<unsigned char>(*p);
             if (kPlainInString[c]) continue;
             if (c == '"') {
-                if (!escaped) {
-                    out = std::string_view(run, static_cast<size_t>(p_ - run));
-                } else {
-                    s.append(run, p_);
-                    out = own(std::move(s));
-                }
-                ++p_;
-                return true;
+                s.append(run, p);
+                out = own(std::move(s));
+                return p + 1;
             }
-            if (c != '\\') return false; // a control character or beyond ASCII
-            escaped = true;
-            s.append(run, p_);
-            if (++p_ == end_) return false;
-            switch (*p_) {
+            if (c != '\\') return nullptr; // a control character or beyond ASCII
+            s.append(run, p);
+            if (++p == end) return nullptr;
+            switch (*p) {
             case '"':
                 s += '"';
                 break;
@@ -362,71 +479,83 @@ class ContentReader {
                 s += '\t';
                 break;
             default:
-                return false; // \u and the faults
+                return nullptr; // \u and the faults
             }
-            run = p_ + 1;
+            run = p + 1;
         }
-        return false;
+        return nullptr;
     }
 
     // JSON's grammar for numbers; a whole number that fits is kept whole (signed when it has a
-    // minus, unsigned when not), any other as a double.
-    bool number(ContentValue& out) {
-        const char* start = p_;
-        const bool negative = p_ < end_ && *p_ == '-';
-        if (negative) ++p_;
-        auto digits = [this] {
-            const char* from = p_;
-            while (p_ < end_ && *p_ >= '0' && *p_ <= '9') ++p_;
-            return p_ - from;
-        };
-        if (p_ == end_ || *p_ < '0' || *p_ > '9') return false;
-        if (*p_ == '0')
-            ++p_; // a leading zero stands alone
-        else
-            digits();
+    // minus, unsigned when not), any other as a double. Nearly every number of the game's files
+    // has few digits and a small power of ten: its digits are a whole number below 2^53 and the
+    // power is exact, so one multiplication or division rounds it as the standard library does.
+    static const char* number(const char* p, ContentValue& out) {
+        const char* const start = p;
+        const bool negative = *p == '-';
+        if (negative) ++p;
+        if (!isDigit(*p)) return nullptr;
+        std::uint64_t digits = 0;
+        int significant = 0,
+            scale = 0; // digits from the first that is not 0; value digits·10^scale
+        if (*p == '0') {
+            ++p; // a leading zero stands alone
+        } else {
+            for (; isDigit(*p); ++p, ++significant)
+                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+        }
         bool whole = true;
-        if (p_ < end_ && *p_ == '.') {
-            ++p_;
-            if (digits() == 0) return false;
+        if (*p == '.') {
+            if (!isDigit(*++p)) return nullptr;
+            for (; isDigit(*p); ++p, --scale) {
+                digits = digits * 10 + static_cast<std::uint64_t>(*p - '0');
+                significant += digits != 0;
+            }
             whole = false;
         }
-        if (p_ < end_ && (*p_ == 'e' || *p_ == 'E')) {
-            ++p_;
-            if (p_ < end_ && (*p_ == '+' || *p_ == '-')) ++p_;
-            if (digits() == 0) return false;
+        if ((*p | 0x20) == 'e') {
+            const bool down = *++p == '-';
+            if (*p == '+' || *p == '-') ++p;
+            if (!isDigit(*p)) return nullptr;
+            int exponent = 0;
+            for (; isDigit(*p); ++p)
+                if (exponent < 100000) exponent = exponent * 10 + (*p - '0');
+            scale += down ? -exponent : exponent;
             whole = false;
         }
-        if (whole) {
-            if (negative) {
-                if (std::from_chars(start, p_, out.scalar_.i).ec == std::errc{}) {
-                    out.kind_ = ContentValue::Kind::Whole;
-                    return true;
-                }
-            } else if (std::from_chars(start, p_, out.scalar_.u).ec == std::errc{}) {
-                out.kind_ = ContentValue::Kind::Unsigned;
-                return true;
+        if (significant <= 19) {                                          // `digits` holds them all
+            constexpr std::uint64_t kLeastWhole = std::uint64_t{1} << 63; // -2^63, as a size
+            if (whole && !negative) {
+                out.kind_ = Kind::Unsigned;
+                out.scalar_.u = digits;
+                return p;
+            }
+            if (whole && digits <= kLeastWhole) {
+                out.kind_ = Kind::Whole;
+                out.scalar_.i = digits == kLeastWhole ? std::numeric_limits<std::int64_t>::min()
+                                                      : -static_cast<std::int64_t>(digits);
+                return p;
+            }
+            if (!whole && digits < (std::uint64_t{1} << 53) && scale >= -22 && scale <= 22) {
+                double d = static_cast<double>(digits);
+                d = scale < 0 ? d / kPowersOfTen[-scale] : d * kPowersOfTen[scale];
+                out.kind_ = Kind::Real;
+                out.scalar_.d = negative ? -d : d;
+                return p;
             }
         }
-        // Beyond a whole number's range the library keeps a double too. Both roundings are
-        // the nearest double; a number beyond a double's range (or below its least) is the
-        // library's to report or to read.
-        double d = 0;
-#if __cpp_lib_to_chars >= 201611L
-        const auto [end, ec] = std::from_chars(start, p_, d);
-        if (ec != std::errc{} || end != p_) return false;
-#else
-        if (!parseNumber(std::string_view(start, static_cast<size_t>(p_ - start)), d)) return false;
-#endif
-        out.kind_ = ContentValue::Kind::Real;
-        out.scalar_.d = d;
-        return true;
+        return numberTheLongWay(start, p, whole, out.kind_, out.scalar_.i, out.scalar_.u,
+                                out.scalar_.d)
+                   ? p
+                   : nullptr;
     }
 
     ContentDoc& doc_;
-    const char* p_;
-    const char* end_;
-    std::vector<ContentValue> scratch_; // the items of the containers open now
+    std::uintptr_t textBegin_ = 0, textEnd_ = 0; // the text's span, where keys may be read at once
+    std::vector<ContentValue> scratch_;          // the items of the containers open now...
+    ContentValue* slots_ = nullptr;              // ...its places...
+    size_t used_ = 0, room_ = 0;                 // ...how many are taken, and how many there are
+    bool unread_ = false;                        // a comment left to the library
 };
 
 std::optional<ContentDoc> readPlainJson(std::string& text) {

@@ -124,7 +124,7 @@ bool onBody(const GameObject& o) {
 
 // Room for a few shapes in every cell from the start, so that a walker or a resting body that comes
 // to a cell for the first time finds room there.
-void reserveCells(std::vector<std::vector<uint32_t>>& cells, size_t count) {
+void reserveCells(std::vector<BlockVector<uint32_t>>& cells, size_t count) {
     constexpr size_t kRoom = 4;
     if (cells.size() >= count) return;
     cells.resize(count);
@@ -174,7 +174,7 @@ Physics::Shape Physics::shapeNow(const Entry& e) const {
     return e.shape;
 }
 
-std::vector<uint32_t>* Physics::slotEntries(const GameObject& o) {
+BlockVector<uint32_t>* Physics::slotEntries(const GameObject& o) {
     const uint32_t slot = o.handle().slot();
     if (slot >= bySlot_.size()) bySlot_.resize(slot + 1);
     return &bySlot_[slot];
@@ -313,7 +313,7 @@ void Physics::restStill() {
 }
 
 void Physics::enter(GameObject& o) {
-    std::vector<uint32_t>& mine = *slotEntries(o);
+    auto& mine = *slotEntries(o);
     const bool dynamic = onBody(o);
     const uint64_t tag = o.colliders.empty() ? 0 : tagBit(o.tag);
     const uint64_t hears = o.colliders.empty() ? 0 : hearing(o);
@@ -340,7 +340,7 @@ uint8_t& Physics::inBodies(const GameObject& o) {
 }
 
 void Physics::leave(GameObject& o) {
-    std::vector<uint32_t>& mine = *slotEntries(o);
+    auto& mine = *slotEntries(o);
     for (uint32_t index : mine) {
         leaveEntry(index);
         const Entry& was = entries_[index];
@@ -362,8 +362,19 @@ void Physics::added(GameObject& o) {
 
 uint64_t Physics::tagBit(std::string_view tag) {
     constexpr size_t kBits = 64;
+    for (size_t r = 0; r < 2; ++r) {
+        const uint8_t i = recentTags_[r];
+        if (i < tags_.size() && tags_[i] == tag) {
+            std::swap(recentTags_[0], recentTags_[r]);
+            return uint64_t{1} << i;
+        }
+    }
     for (size_t i = 0; i < tags_.size(); ++i)
-        if (tags_[i] == tag) return uint64_t{1} << i;
+        if (tags_[i] == tag) {
+            recentTags_[1] = recentTags_[0];
+            recentTags_[0] = static_cast<uint8_t>(i);
+            return uint64_t{1} << i;
+        }
     if (tags_.size() == kBits - 1) return uint64_t{1} << (kBits - 1);
     tags_.emplace_back(tag);
     return uint64_t{1} << (tags_.size() - 1);
@@ -382,7 +393,7 @@ uint64_t Physics::hearing(const GameObject& o) {
 }
 
 void Physics::heardMore(GameObject& o) {
-    std::vector<uint32_t>& mine = *slotEntries(o);
+    auto& mine = *slotEntries(o);
     if (mine.empty()) return;
     const uint64_t hears = hearing(o);
     if ((hears & ~entries_[mine.front()].hears) == 0) return;
@@ -402,7 +413,7 @@ void Physics::heardMore(GameObject& o) {
 }
 
 void Physics::hearingChanged(GameObject& o) {
-    const std::vector<uint32_t>& mine = *slotEntries(o);
+    const auto& mine = *slotEntries(o);
     const uint64_t hears = hearing(o);
     const uint64_t had = mine.empty() ? hears : entries_[mine.front()].hears;
     // What it stopped hearing goes first, so that what it came to hear is looked for on its own.
@@ -411,12 +422,12 @@ void Physics::hearingChanged(GameObject& o) {
 }
 
 uint64_t Physics::hearsOf(const GameObject& o) {
-    const std::vector<uint32_t>& mine = *slotEntries(o);
+    const auto& mine = *slotEntries(o);
     return exhaustive_ || mine.empty() ? hearing(o) : entries_[mine.front()].hears;
 }
 
 uint64_t Physics::tagOf(const GameObject& o) {
-    const std::vector<uint32_t>& mine = *slotEntries(o);
+    const auto& mine = *slotEntries(o);
     return exhaustive_ || mine.empty() ? tagBit(o.tag) : entries_[mine.front()].tag;
 }
 
@@ -449,7 +460,7 @@ void Physics::heardLess(GameObject& o, uint64_t hears) {
 
 void Physics::moved(GameObject& o) {
     // The object's shapes and those of its children (which move with it) take their new places.
-    std::vector<uint32_t>& mine = *slotEntries(o);
+    auto& mine = *slotEntries(o);
     if (!mine.empty()) {
         const bool dynamic = onBody(o);
         for (uint32_t index : mine) {

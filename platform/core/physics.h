@@ -202,7 +202,7 @@ class Physics {
     void cellsOf(const Box& b, int& x0, int& y0, int& x1, int& y1) const;
     size_t cellAt(int x, int y) const;
     void fitGrid(const Box& b);
-    std::vector<uint32_t>* slotEntries(const GameObject& o);
+    BlockVector<uint32_t>* slotEntries(const GameObject& o);
     uint8_t& inBodies(const GameObject& o);
     // Brings watched objects (and everything, after markDirty) up to date.
     void sync();
@@ -245,7 +245,7 @@ class Physics {
     std::vector<uint32_t> freeEntries_;
     std::vector<uint32_t> mark_;
     uint32_t markStamp_ = 0;
-    std::vector<std::vector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
+    std::vector<BlockVector<uint32_t>> bySlot_; // each object's entries, by its handle's slot
     std::vector<uint32_t> dynamic_;             // entries on bodies, in the order they came
     std::vector<GameObject*> bodies_;           // every object with a body, in the order it came
     std::vector<uint8_t> inBodies_;             // whether it is in `bodies_`, by handle slot
@@ -264,7 +264,7 @@ class Physics {
     // entered it (up to a limit past which shapes far apart share cells).
     int gridW_ = 0, gridH_ = 0;
     int spanMinX_ = 0, spanMinY_ = 0, spanMaxX_ = 0, spanMaxY_ = 0;
-    std::vector<std::vector<uint32_t>> cells_;
+    std::vector<BlockVector<uint32_t>> cells_;
 
     // Pairs in contact after the last step with a shape on a body, sorted by key (lower id << 32
     // | higher id); those of two still shapes are the kept pairs that touch.
@@ -283,12 +283,15 @@ class Physics {
     std::vector<uint32_t> restingNow_;
     size_t resting_ = 0; // entries on bodies resting in the grid
     // The bodies' grid, as large as the still one, filled each step with indices into `movers_`.
-    std::vector<std::vector<uint32_t>> bodyCells_;
+    std::vector<BlockVector<uint32_t>> bodyCells_;
     std::vector<uint32_t> bodyCellsUsed_, bodyCandidates_, bodyMark_;
     uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
     std::vector<std::string> tags_; // the tags met so far, in the order of their bits
-    std::vector<Entry> everyNow_;   // the exhaustive check's view of every entry
+    // The places in `tags_` of the two tags found last, looked at first: spawns come in runs of
+    // a kind (a blast's pieces, a layout's walls), each asking for its tag and those it hears.
+    uint8_t recentTags_[2] = {0, 0};
+    std::vector<Entry> everyNow_; // the exhaustive check's view of every entry
 };
 
 } // namespace eng

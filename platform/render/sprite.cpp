@@ -86,6 +86,24 @@ size_t knownRun(const std::string& text, size_t at, const bool* known) {
     return static_cast<size_t>(p - begin);
 }
 
+// Whether the `count` characters from `p` are all in the palette: looked up sixteen at a time
+// (a row of a sixteen-pixel sprite), with no early way out, as a sheet's rows almost always are.
+bool allKnown(const unsigned char* p, size_t count, const bool* known) {
+    const auto* in = reinterpret_cast<const unsigned char*>(known); // each 0 or 1
+    std::uint8_t all = 1;
+    const unsigned char* const end = p + count;
+    for (; end - p >= 16; p += 16) {
+        std::uint8_t these = in[p[0]];
+        these &= in[p[1]], these &= in[p[2]], these &= in[p[3]], these &= in[p[4]];
+        these &= in[p[5]], these &= in[p[6]], these &= in[p[7]], these &= in[p[8]];
+        these &= in[p[9]], these &= in[p[10]], these &= in[p[11]], these &= in[p[12]];
+        these &= in[p[13]], these &= in[p[14]], these &= in[p[15]];
+        all &= these;
+    }
+    for (; p < end; ++p) all &= in[*p];
+    return all != 0;
+}
+
 } // namespace
 
 SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
@@ -134,14 +152,26 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
         if (mode == Mode::Frame) {
             const auto lead = static_cast<unsigned char>(all[at]);
             if (palette.known[lead] && lead != 'p' && lead != 'f' && !isBlank(lead)) {
-                const size_t end = knownRun(all, at, palette.known);
-                if (end == all.size() || all[end] == '\n') {
+                // After a frame's first row its width is known: a row as wide, where its line
+                // ends, is only looked up in the palette.
+                const size_t end = at + width;
+                if (height > 0 && end <= all.size() && (end == all.size() || all[end] == '\n') &&
+                    allKnown(reinterpret_cast<const unsigned char*>(all.data()) + at, width,
+                             palette.known)) {
                     ++line;
-                    if (height > 0 && end - at != width)
-                        fail(line, "rows of frame " + frameName + " differ in width");
-                    width = end - at;
                     ++height;
                     next = end + 1;
+                    rowsEnd = std::min(next, all.size());
+                    continue;
+                }
+                const size_t run = knownRun(all, at, palette.known);
+                if (run == all.size() || all[run] == '\n') {
+                    ++line;
+                    if (height > 0 && run - at != width)
+                        fail(line, "rows of frame " + frameName + " differ in width");
+                    width = run - at;
+                    ++height;
+                    next = run + 1;
                     rowsEnd = std::min(next, all.size());
                     continue;
                 }
