@@ -90,6 +90,24 @@ TEST(ContentJson, AnObjectOfManyKeysKeepsTheirOrderAndTheLastOfEachRepeat) {
     EXPECT_EQ(doc->root().size(), 101u);
 }
 
+TEST(ContentJson, ADocumentDenserAndLargerThanItsFirstRoomReadsWhole) {
+    // Thousands of short lists, denser than content usually is, and one list longer than a
+    // piece of the document's room holds: every container keeps its own items.
+    std::string text = "{\"pairs\": [";
+    for (int i = 0; i < 3000; ++i) text += (i ? ",[" : "[") + std::to_string(i) + ",-1]";
+    text += "], \"long\": [";
+    for (int i = 0; i < 5000; ++i) text += (i ? "," : "") + std::to_string(i % 10);
+    text += "]}";
+    const std::string given = text;
+    const auto doc = eng::readPlainJson(text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_TRUE(same(eng::toLibrary(doc->root()), library(given)));
+    EXPECT_EQ((*doc->root().find("pairs"))[2999][0].unsignedWhole(), 2999u);
+    EXPECT_EQ(doc->root().find("long")->size(), 5000u);
+    const json copied = eng::toLibrary(eng::ContentDoc::fromLibrary(library(given)).root());
+    EXPECT_TRUE(same(copied, library(given)));
+}
+
 TEST(ContentJson, AKeyIsFoundOnlyWhole) {
     const eng::ContentDoc doc =
         eng::parseContentDoc(R"({"tag\u0000x": 1, "ta": 2, "tags": 3})", "P", "p.json");
