@@ -1,6 +1,7 @@
 #include "platform/render/sprite.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -86,6 +87,14 @@ size_t knownRun(const std::string& text, size_t at, const bool* known) {
     return static_cast<size_t>(p - begin);
 }
 
+// What a line that may be a row of pixels cannot start with: the first letters of the keywords,
+// and blanks (an indented row, or a blank line).
+constexpr auto kNotARowsStart = [] {
+    std::array<bool, 256> no = kBlanks;
+    no['p'] = no['f'] = true;
+    return no;
+}();
+
 // Whether the `count` characters from `p` are all in the palette: looked up sixteen at a time
 // (a row of a sixteen-pixel sprite), with no early way out, as a sheet's rows almost always are.
 bool allKnown(const unsigned char* p, size_t count, const bool* known) {
@@ -99,6 +108,13 @@ bool allKnown(const unsigned char* p, size_t count, const bool* known) {
         these &= in[p[9]], these &= in[p[10]], these &= in[p[11]], these &= in[p[12]];
         these &= in[p[13]], these &= in[p[14]], these &= in[p[15]];
         all &= these;
+    }
+    if (end - p >= 8) {
+        std::uint8_t these = in[p[0]];
+        these &= in[p[1]], these &= in[p[2]], these &= in[p[3]], these &= in[p[4]];
+        these &= in[p[5]], these &= in[p[6]], these &= in[p[7]];
+        all &= these;
+        p += 8;
     }
     for (; p < end; ++p) all &= in[*p];
     return all != 0;
@@ -152,17 +168,27 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
         if (mode == Mode::Frame) {
             const auto lead = static_cast<unsigned char>(all[at]);
             if (palette.known[lead] && lead != 'p' && lead != 'f' && !isBlank(lead)) {
-                // After a frame's first row its width is known: a row as wide, where its line
-                // ends, is only looked up in the palette.
-                const size_t end = at + width;
-                if (height > 0 && end <= all.size() && (end == all.size() || all[end] == '\n') &&
-                    allKnown(reinterpret_cast<const unsigned char*>(all.data()) + at, width,
-                             palette.known)) {
-                    ++line;
-                    ++height;
-                    next = end + 1;
-                    rowsEnd = std::min(next, all.size());
-                    continue;
+                // After a frame's first row its width is known: the rows as wide that follow,
+                // where their lines end, are only looked up in the palette.
+                if (height > 0) {
+                    const auto* text = reinterpret_cast<const unsigned char*>(all.data());
+                    size_t row = at;
+                    for (;;) {
+                        const size_t end = row + width;
+                        const unsigned char c = text[row];
+                        if (end > all.size() || (end < all.size() && text[end] != '\n') ||
+                            kNotARowsStart[c] || !allKnown(text + row, width, palette.known))
+                            break;
+                        ++line;
+                        ++height;
+                        row = end + 1;
+                        if (row >= all.size()) break;
+                    }
+                    if (row != at) {
+                        next = row;
+                        rowsEnd = std::min(next, all.size());
+                        continue;
+                    }
                 }
                 const size_t run = knownRun(all, at, palette.known);
                 if (run == all.size() || all[run] == '\n') {
