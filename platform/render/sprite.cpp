@@ -304,22 +304,19 @@ const SpriteSheet& SpriteLibrary::sheet(const std::string& path) {
 SpriteRef SpriteLibrary::ref(std::string_view reference) {
     // The same few references come again and again (every pillar, every brick of a layout).
     auto it = references_.find(reference);
-    if (it == references_.end()) {
-        std::string text(reference);
-        const SpriteFrame& f = resolve(text);
-        it = references_.emplace(std::move(text), &f).first;
-    }
+    if (it == references_.end()) it = references_.emplace(reference, &resolve(reference)).first;
     return SpriteRef{it->first, it->second};
 }
 
-const SpriteFrame& SpriteLibrary::resolve(const std::string& reference) {
+const SpriteFrame& SpriteLibrary::resolve(std::string_view reference) {
     const auto colon = reference.rfind(':');
-    const std::string path = colon == std::string::npos ? reference : reference.substr(0, colon);
-    const SpriteSheet& s = sheet(path);
-    if (colon == std::string::npos) return *s.frames.front();
-    const std::string_view frame = std::string_view(reference).substr(colon + 1);
+    const std::string_view path = reference.substr(0, colon); // all of it without a colon
+    auto known = sheets_.find(path);
+    const SpriteSheet& s = known != sheets_.end() ? *known->second : sheet(std::string(path));
+    if (colon == std::string_view::npos) return *s.frames.front();
+    const std::string_view frame = reference.substr(colon + 1);
     if (const SpriteFrame* f = s.find(frame)) return *f;
-    throw ContentError(path, resources_.file(path, ".sprite"),
+    throw ContentError(std::string(path), resources_.file(std::string(path), ".sprite"),
                        "no frame named \"" + std::string(frame) + "\"");
 }
 
