@@ -101,7 +101,7 @@ void EnemyWalk::instantiateScore() {
             eng::GameObject& popup = world().spawn(rung.popup, o.position() + kPopupOffset);
             world().destroy(popup, kPopupLife);
         }
-    const std::string& what = o.templatePath.empty() ? o.name : o.templatePath;
+    const std::string_view what = o.templatePath.empty() ? o.name : o.templatePath;
     Settings::of(*this).addScore(score, what);
 }
 

@@ -68,7 +68,7 @@ void Settings::start() {
     }
 }
 
-void Settings::addScore(int amount, const std::string& what) {
+void Settings::addScore(int amount, std::string_view what) {
     Scores += amount;
     if (world().tracing())
         world().trace("score", {{"amount", amount}, {"total", Scores}, {"what", what}});

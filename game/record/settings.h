@@ -4,6 +4,7 @@
 // a later load brings destroys itself.
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "game/record/singleton.h"
@@ -91,7 +92,7 @@ class Settings : public eng::Behaviour {
 
     // Raises `Scores` by `amount` and reports it as a "score" trace event with the new total and
     // `what` earned it ("Enemies/BatBlue", "getBonusPoints"). Every score change goes through here.
-    void addScore(int amount, const std::string& what);
+    void addScore(int amount, std::string_view what);
 
     bool IsSoundEnable = true;
     int Area = 1;

@@ -38,7 +38,8 @@ class GameObject {
 
     std::string name;
     std::string tag = "Untagged";
-    std::string templatePath; // the template it was spawned from, "" for none
+    // The template it was spawned from, "" for none; the text is the world's, kept as long as it.
+    std::string_view templatePath;
 
     // Transform. Positions and rotations are local to the parent; the world ones add the
     // parent chain (rotation and scale do not move children: arenas need no more).

@@ -362,8 +362,19 @@ void Physics::added(GameObject& o) {
 
 uint64_t Physics::tagBit(std::string_view tag) {
     constexpr size_t kBits = 64;
+    for (size_t r = 0; r < 2; ++r) {
+        const uint8_t i = recentTags_[r];
+        if (i < tags_.size() && tags_[i] == tag) {
+            std::swap(recentTags_[0], recentTags_[r]);
+            return uint64_t{1} << i;
+        }
+    }
     for (size_t i = 0; i < tags_.size(); ++i)
-        if (tags_[i] == tag) return uint64_t{1} << i;
+        if (tags_[i] == tag) {
+            recentTags_[1] = recentTags_[0];
+            recentTags_[0] = static_cast<uint8_t>(i);
+            return uint64_t{1} << i;
+        }
     if (tags_.size() == kBits - 1) return uint64_t{1} << (kBits - 1);
     tags_.emplace_back(tag);
     return uint64_t{1} << (tags_.size() - 1);

@@ -288,7 +288,10 @@ class Physics {
     uint32_t bodyMarkStamp_ = 0;
     std::vector<Hit> hits_, probeHits_;
     std::vector<std::string> tags_; // the tags met so far, in the order of their bits
-    std::vector<Entry> everyNow_;   // the exhaustive check's view of every entry
+    // The places in `tags_` of the two tags found last, looked at first: spawns come in runs of
+    // a kind (a blast's pieces, a layout's walls), each asking for its tag and those it hears.
+    uint8_t recentTags_[2] = {0, 0};
+    std::vector<Entry> everyNow_; // the exhaustive check's view of every entry
 };
 
 } // namespace eng

@@ -793,7 +793,7 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, Spawn
                                const std::string* templatePath) {
     GameObject& o = allocate(desc.name, desc.early);
     o.tag = desc.tag;
-    o.templatePath = templatePath ? *templatePath : desc.templatePath;
+    o.templatePath = templateName(templatePath ? *templatePath : desc.templatePath);
     o.localPosition = desc.position + addPosition;
     o.rotation = desc.rotation + addRotation;
     o.scale = desc.scale;
@@ -832,6 +832,14 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, Spawn
     physics_->added(o); // with its behaviours, which tell whose contacts it hears
     for (const ObjectSpec& c : desc.children) instantiate(c, &o, lists);
     return o;
+}
+
+std::string_view World::templateName(const std::string& path) {
+    if (path.empty()) return {};
+    // Spawns come in runs of one template: a blast's pieces, a layout's walls.
+    if (path == lastTemplateName_) return lastTemplateName_;
+    lastTemplateName_ = *templateNames_.insert(path).first;
+    return lastTemplateName_;
 }
 
 void World::finishSpawn(SpawnLists& lists) {

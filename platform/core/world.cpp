@@ -1,6 +1,7 @@
 #include "platform/core/world.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <iostream>
@@ -61,6 +62,7 @@ World::~World() {
         if (r->root) r->root.destroy();
     routines_.clear();
     scheduled_.clear();
+    lanes_.clear();
     scheduledPool_.clear();
     operations_.clear();
     for (auto& s : slots_)
@@ -76,6 +78,7 @@ void World::startOver() {
     finishedRoutines_.clear();
     routinesChecked_ = 0;
     scheduled_.clear();
+    lanes_.clear();
     dueScheduled_.clear();
     operations_.clear();
     std::vector<Handle> all;
@@ -312,6 +315,26 @@ template <typename T> bool dueLater(const T& a, const T& b) {
 
 } // namespace
 
+World::Lane* World::laneFor(float delay, double at) {
+    constexpr size_t kLanes = 8;
+    Lane* idle = nullptr;
+    for (Lane& lane : lanes_) {
+        const bool empty = lane.next == lane.waiting.size();
+        if (lane.delay == delay) {
+            // Time only goes on, so a lane stays in order; should it ever go back, the heap
+            // takes the operation.
+            return empty || lane.waiting.back().at <= at ? &lane : nullptr;
+        }
+        if (empty && !idle) idle = &lane;
+    }
+    if (!idle && lanes_.size() < kLanes) idle = &lanes_.emplace_back();
+    if (!idle) return nullptr;
+    idle->delay = delay;
+    idle->waiting.clear();
+    idle->next = 0;
+    return idle;
+}
+
 void World::schedule(GameObject& owner, const std::string& name, float delay,
                      std::function<void()> op) {
     const uint32_t slot = takeFreePlace(freeScheduled_, scheduledPool_);
@@ -319,7 +342,18 @@ void World::schedule(GameObject& owner, const std::string& name, float delay,
     s.owner = owner.handle();
     s.name = name;
     s.op = std::move(op);
-    scheduled_.push_back({time_ + delay, scheduleOrder_++, slot});
+    const Due d{time_ + delay, scheduleOrder_++, slot};
+    if (Lane* lane = std::isfinite(delay) ? laneFor(delay, d.at) : nullptr) {
+        // The part already run makes room once it is half the lane.
+        if (lane->next > 0 && 2 * lane->next >= lane->waiting.size()) {
+            lane->waiting.erase(lane->waiting.begin(),
+                                lane->waiting.begin() + static_cast<std::ptrdiff_t>(lane->next));
+            lane->next = 0;
+        }
+        lane->waiting.push_back(d);
+        return;
+    }
+    scheduled_.push_back(d);
     std::push_heap(scheduled_.begin(), scheduled_.end(), dueLater<Due>);
 }
 
@@ -328,11 +362,24 @@ void World::runScheduled() {
     // ones wait for the next pass. Those of objects that went are dropped when they fall due.
     std::vector<Due> due;
     due.swap(dueScheduled_);
-    while (!scheduled_.empty() && scheduled_.front().at <= time_ + kTimeEpsilon) {
+    const double now = time_ + kTimeEpsilon;
+    int sources = 0;
+    if (!scheduled_.empty() && scheduled_.front().at <= now) ++sources;
+    while (!scheduled_.empty() && scheduled_.front().at <= now) {
         std::pop_heap(scheduled_.begin(), scheduled_.end(), dueLater<Due>);
         due.push_back(scheduled_.back());
         scheduled_.pop_back();
     }
+    for (Lane& lane : lanes_) {
+        const size_t first = lane.next;
+        while (lane.next < lane.waiting.size() && lane.waiting[lane.next].at <= now)
+            due.push_back(lane.waiting[lane.next++]);
+        if (lane.next != first) ++sources;
+    }
+    // Each source gives its own in order; more than one are merged by the same order.
+    if (sources > 1)
+        std::sort(due.begin(), due.end(),
+                  [](const Due& a, const Due& b) { return dueLater(b, a); });
     for (const Due& d : due) {
         // Taken out of the pool first: the operation may schedule others, which reuse its slot.
         Scheduled& s = scheduledPool_[d.slot];
@@ -658,15 +705,21 @@ void World::queueStart(GameObject& object) {
 void World::runPendingStarts() {
     // Objects spawned by a start are started in the same pass, before any step or update.
     for (int pass = 0; pass < 64 && !pendingStart_.empty(); ++pass) {
+        // The list swaps with a kept one, which takes the starts asked for meanwhile: neither
+        // grows anew each pass.
         std::vector<Handle> list;
         list.swap(pendingStart_);
-        std::stable_sort(list.begin(), list.end(), [](const Handle& a, const Handle& b) {
+        pendingStart_.swap(starting_);
+        const auto before = [](const Handle& a, const Handle& b) {
             const GameObject* x = a.get();
             const GameObject* y = b.get();
             if (!x || !y) return x != nullptr && y == nullptr;
             if (x->early_ != y->early_) return x->early_;
             return x->sequence_ < y->sequence_;
-        });
+        };
+        // Usually in order already: made one after the other.
+        if (!std::is_sorted(list.begin(), list.end(), before))
+            std::stable_sort(list.begin(), list.end(), before);
         for (const Handle& h : list) {
             GameObject* o = h.get();
             // An inactive object is queued again when it becomes active.
@@ -679,6 +732,8 @@ void World::runPendingStarts() {
                 if (!h.get() || o->destroyPending_ || !o->activeInHierarchy()) break;
             }
         }
+        list.clear();
+        starting_.swap(list);
     }
 }
 

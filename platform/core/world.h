@@ -163,6 +163,8 @@ class World final : public GameWorld, private WorldState {
                             Vec3 addPosition = {}, Vec3 addRotation = {},
                             const std::string* templatePath = nullptr);
     void finishSpawn(SpawnLists& lists);
+    // The world's own copy of a template's path, for the objects spawned from it.
+    std::string_view templateName(const std::string& path);
     // Spawns every root of a compiled scene, then runs their creation hooks.
     void spawnScene(const Template& scene);
     std::shared_ptr<const Template> compileScene(const std::string& name);
@@ -174,6 +176,8 @@ class World final : public GameWorld, private WorldState {
     void advanceAnimators();
     void runRoutines();
     void runScheduled();
+    // The lane that takes an operation of this delay falling due at `at`, or null for the heap.
+    Lane* laneFor(float delay, double at);
     void advanceAsyncLoad();
     void runDestroys();
     void runSceneLoad();

@@ -6,7 +6,9 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "platform/base/handle.h"
@@ -98,6 +100,11 @@ struct WorldState {
     size_t liveCount_ = 0;
     uint64_t nextSequence_ = 0;
     std::vector<Handle> pendingStart_;
+    std::vector<Handle> starting_; // empty: the room of the last pass of first-frame calls
+    // The paths of the templates objects were spawned from, each kept once for the world's life:
+    // an object names its template without a copy of its own. The last one asked for is at hand.
+    std::unordered_set<std::string> templateNames_;
+    std::string_view lastTemplateName_;
     std::vector<Handle> pendingDestroy_;
     std::vector<Handle> destroying_; // empty: the room of the last frame's destroys
 
@@ -134,7 +141,16 @@ struct WorldState {
     // `routinesChecked_` routines were looked at when the count was `routinesSawChanges_`.
     uint64_t lifeChanges_ = 0, routinesSawChanges_ = 0;
     size_t routinesChecked_ = 0;
-    std::vector<Due> scheduled_;    // a heap: the one due first on top
+    std::vector<Due> scheduled_; // a heap: the one due first on top
+    // Operations of one delay (a flame's burn, a bomb's fuse) fall due in the order they were
+    // scheduled: those of the few delays in use wait in a lane of their own, in that order, and
+    // the heap keeps the rest.
+    struct Lane {
+        float delay = 0;
+        std::vector<Due> waiting; // due from `next` on
+        size_t next = 0;
+    };
+    std::vector<Lane> lanes_;
     std::vector<Due> dueScheduled_; // reused by every frame
     std::vector<Scheduled> scheduledPool_;
     std::vector<uint32_t> freeScheduled_;

@@ -29,7 +29,8 @@ std::vector<std::string> piecesOn(const RosterWorld& w, int x, int y) {
     std::vector<std::string> out;
     for (const GameObject* f : w.flames()) {
         const eng::Vec3 p = f->position();
-        if (std::lround(p.x) == x && std::lround(p.y) == y) out.push_back(f->templatePath);
+        if (std::lround(p.x) == x && std::lround(p.y) == y)
+            out.push_back(std::string(f->templatePath));
     }
     return out;
 }

@@ -176,7 +176,7 @@ TEST(Build, OnlyTheNewLayoutsWallsStand) {
     auto walls = g.world->findWithTag("Wall");
     ASSERT_FALSE(walls.empty());
     std::set<std::string> layouts;
-    for (auto* w : walls) layouts.insert(w->parent()->templatePath);
+    for (auto* w : walls) layouts.insert(std::string(w->parent()->templatePath));
     EXPECT_EQ(layouts, std::set<std::string>{"Levels/Area1"});
 }
 

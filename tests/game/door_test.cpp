@@ -74,7 +74,7 @@ TEST(Door, TheFirstFlameReleasesNothingHoweverLongItBurnsAndTheNextOneReleasesFo
     // Four of one kind, on the door's cell at the enemies' depth, named after the kind.
     std::set<std::string> kinds, names;
     for (eng::GameObject* e : w.released()) {
-        kinds.insert(e->templatePath);
+        kinds.insert(std::string(e->templatePath));
         names.insert(e->name);
         EXPECT_EQ(e->position(), (eng::Vec3{0, 0, -2}));
     }
@@ -148,7 +148,7 @@ TEST(Door, AReleaseChoosesOnlyAmongTheKindsListedForTheArea) {
             for (eng::GameObject* e : w.released()) {
                 if (e->get<game::Enemies>()->isFaint) continue;
                 ++fresh;
-                EXPECT_TRUE(listed.count(e->templatePath)) << e->templatePath;
+                EXPECT_TRUE(listed.count(std::string(e->templatePath))) << e->templatePath;
             }
             EXPECT_EQ(fresh, 4);
         }

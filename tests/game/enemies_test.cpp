@@ -788,7 +788,7 @@ TEST(EnemyWalk, EveryKindWalksSensiblyOnRealArenas) {
         g.world->forEachObject([&](GameObject& o) {
             if (!o.get<game::EnemyWalk>()) return;
             enemies.push_back({o.handle(), o.position()});
-            kinds.insert(o.templatePath);
+            kinds.insert(std::string(o.templatePath));
         });
         ASSERT_FALSE(enemies.empty());
 

@@ -35,7 +35,7 @@ std::vector<int> popupValues(BombWorld& w) {
     std::vector<int> out;
     w.world->forEachObject([&](eng::GameObject& o) {
         if (!o.destroyed() && o.templatePath.rfind("Prefabs/Scores_", 0) == 0)
-            out.push_back(std::stoi(o.templatePath.substr(15)));
+            out.push_back(std::stoi(std::string(o.templatePath.substr(15))));
     });
     std::sort(out.begin(), out.end());
     return out;

@@ -263,6 +263,44 @@ TEST(Scheduled, OperationsDueTogetherRunInTheOrderTheyWereScheduled) {
     EXPECT_EQ(log, (Log{"first", "second", "third", "late"}));
 }
 
+// Operations of many delays, some shared by many (as a blast's flames share their burn), more
+// than the world keeps apart, scheduled over many frames and from inside operations: they run
+// in the order they fall due, ties in the order they were scheduled.
+TEST(Scheduled, OperationsOfManyDelaysRunInTheOrderTheyFallDue) {
+    eng::World world{options()};
+    auto& h = world.create("Owner").add<Hooks>();
+    const float delays[] = {0.45f, 0.45f, 2.5f,  0.1f,  0.45f, 0.3f, 1.0f,  0.05f, 0.7f,  0.2f,
+                            0.9f,  1.3f,  0.45f, 0.15f, 2.5f,  0.6f, 0.25f, 0.35f, 0.45f, 0.02f};
+    struct Expected {
+        double at;
+        int order;
+    };
+    std::vector<Expected> expected;
+    std::vector<int> ran;
+    int next = 0;
+    std::function<void(float)> add = [&](float delay) {
+        const int order = next++;
+        expected.push_back({world.time() + delay, order});
+        h.schedule("op", delay, [&, order] {
+            ran.push_back(order);
+            // Every seventh schedules another as it runs.
+            if (order % 7 == 0) add(delays[static_cast<size_t>(order) % std::size(delays)]);
+        });
+    };
+    for (int frame = 0; frame < 90; ++frame) {
+        for (int k = 0; k < 3; ++k)
+            add(delays[static_cast<size_t>(frame * 3 + k) % std::size(delays)]);
+        world.frame(kFrame);
+    }
+    runFrames(world, 240);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Expected& a, const Expected& b) { return a.at < b.at; });
+    std::vector<int> order;
+    for (const Expected& e : expected) order.push_back(e.order);
+    ASSERT_EQ(ran.size(), order.size());
+    EXPECT_EQ(ran, order);
+}
+
 TEST(Scheduled, AnOperationOfADestroyedOwnerNeverRuns) {
     eng::World world{options()};
     GameObject& o = world.create("Owner");
