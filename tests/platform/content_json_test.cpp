@@ -39,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"key": 1, "key": {"kept": "the last one"}})",
         R"({"zeta": 1, "alpha": 2, "zeta": [3], "mid": [{"b": 0, "a": 1, "b": 2}]})",
         R"([0, -0, 7, -7, 0.0, -0.0, 1.5e3, 2E-2, 1e+2, 0.1000000000000000055511151231257827])",
+        // Either side of the short numbers read without the standard library: digits below
+        // 2^53 and a power of ten up to 22 either way.
+        R"([4.35, -13.5, 0.000001, 1e22, 1e23, 1e-22, 1e-23, 9007199254740991.5, 9007199254740993.0,
+            1.7976931348623157e308, 5e-324, 12345678901234567890.5, 0.0000000000000000000001e22])",
         // The ends of the whole numbers, and one past them, which become doubles.
         R"([18446744073709551615, 18446744073709551616, -9223372036854775808,
             -9223372036854775809])",
