@@ -7,13 +7,13 @@ namespace game {
 
 bool writeFirstLaunchDefaults(eng::Prefs& prefs) {
     if (prefs.getInt(keys::Area) != 0) return false;
-    prefs.setInt(keys::Area, 1);
-    prefs.setInt(keys::Level, 1);
-    prefs.setInt(keys::Bomb, 1);
-    prefs.setInt(keys::Flame, 0);
-    prefs.setInt(keys::IsSoundOn, 1);
-    prefs.setInt(keys::IsJoystick, 0);
-    prefs.setInt(keys::JoystickSize, 10);
+    prefs.setInts({{keys::Area, 1},
+                   {keys::Level, 1},
+                   {keys::Bomb, 1},
+                   {keys::Flame, 0},
+                   {keys::IsSoundOn, 1},
+                   {keys::IsJoystick, 0},
+                   {keys::JoystickSize, 10}});
     return true;
 }
 

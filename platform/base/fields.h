@@ -181,7 +181,8 @@ class FieldVisitor {
         return *this;
     }
     // A list of components, which replaces the one there was.
-    template <HasFields C> FieldVisitor& operator()(const char* name, std::vector<C>& list) {
+    template <HasFields C, typename A>
+    FieldVisitor& operator()(const char* name, std::vector<C, A>& list) {
         groups(
             name, [&list](size_t n) { list.assign(n, C{}); },
             [&list](size_t i, FieldVisitor& g) { list[i].fields(g); });

@@ -634,6 +634,15 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
     std::optional<Hit> best;
     auto consider = [&](uint32_t i) {
         const Entry& e = entries_[i];
+        // Once one containing the start is met, only another containing it can come first (a
+        // solid one before a contact-only one, else the lower id): the rest need no look.
+        if (best && best->distance == 0) {
+            const bool trigger = e.collider->trigger;
+            const bool solidFirst = !trigger && best->collider->trigger;
+            if (!solidFirst &&
+                (trigger != best->collider->trigger || e.collider->id > best->collider->id))
+                return;
+        }
         if (!live(e)) return;
         const float t = segmentHit(shapeNow(e), from, d, length);
         if (t < 0) return;

@@ -836,10 +836,16 @@ GameObject& World::instantiate(const ObjectSpec& desc, GameObject* parent, Spawn
 
 std::string_view World::templateName(const std::string& path) {
     if (path.empty()) return {};
-    // Spawns come in runs of one template: a blast's pieces, a layout's walls.
-    if (path == lastTemplateName_) return lastTemplateName_;
-    lastTemplateName_ = *templateNames_.insert(path).first;
-    return lastTemplateName_;
+    // Spawns come in runs of a few templates: a blast's pieces, a layout's walls.
+    for (std::string_view& recent : recentTemplateNames_)
+        if (path == recent) {
+            std::swap(recent, recentTemplateNames_[0]);
+            return recentTemplateNames_[0];
+        }
+    std::rotate(std::begin(recentTemplateNames_), std::end(recentTemplateNames_) - 1,
+                std::end(recentTemplateNames_));
+    recentTemplateNames_[0] = *templateNames_.insert(path).first;
+    return recentTemplateNames_[0];
 }
 
 void World::finishSpawn(SpawnLists& lists) {

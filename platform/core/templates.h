@@ -13,6 +13,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/base/blocks.h"
 #include "platform/base/math.h"
 #include "platform/core/audio.h"
 #include "platform/core/content_json.h"
@@ -73,7 +74,7 @@ struct ObjectSpec {
     std::optional<SpriteRenderer> sprite;
     std::shared_ptr<const AnimatorDefinition> animator;
     bool animatorEnabled = true;
-    std::vector<Collider> colliders;
+    BlockVector<Collider> colliders; // in kept blocks: a layout repeats one wall's by the hundred
     std::optional<Body> body;
     // What only a few objects have is boxed, so that a layout's walls stay small.
     Boxed<AudioSource> audio;

@@ -684,7 +684,26 @@ void World::advanceAnimators() {
     // Each animator moves only its own sprite, so the order of this pass does not matter. One
     // switched off, or an object without one, waits aside: a new animator is switched on as it
     // is made.
+    // The pass is a walk over objects, animators and sprites scattered in memory (a blast's
+    // hundreds of pieces): each is asked for a few places ahead of its turn, the object first,
+    // then what it points to, so that the walk does not wait on each in turn.
+    constexpr size_t kAhead = 16;
     for (size_t i = 0; i < animated_.size();) {
+        if (i + kAhead < animated_.size()) {
+            const GameObject* later = animated_[i + kAhead].object;
+            __builtin_prefetch(&later->sprite);
+            __builtin_prefetch(&later->animator);
+            __builtin_prefetch(&later->activeInHierarchy_);
+        }
+        if (i + kAhead / 2 < animated_.size()) {
+            const GameObject* soon = animated_[i + kAhead / 2].object;
+            if (const Animator* a = soon->animator.get()) {
+                // Its switch, and the state the steady case reads, a line further on.
+                __builtin_prefetch(a);
+                __builtin_prefetch(reinterpret_cast<const char*>(a) + 64);
+            }
+            if (const SpriteRenderer* r = soon->sprite.get()) __builtin_prefetch(r);
+        }
         GameObject& o = *animated_[i].object;
         Animator* a = o.animator.get();
         if (!a || !a->enabled) {

@@ -102,9 +102,9 @@ struct WorldState {
     std::vector<Handle> pendingStart_;
     std::vector<Handle> starting_; // empty: the room of the last pass of first-frame calls
     // The paths of the templates objects were spawned from, each kept once for the world's life:
-    // an object names its template without a copy of its own. The last one asked for is at hand.
+    // an object names its template without a copy of its own. The last few asked for are at hand.
     std::unordered_set<std::string> templateNames_;
-    std::string_view lastTemplateName_;
+    std::string_view recentTemplateNames_[4];
     std::vector<Handle> pendingDestroy_;
     std::vector<Handle> destroying_; // empty: the room of the last frame's destroys
 

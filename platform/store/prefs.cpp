@@ -34,17 +34,30 @@ bool Prefs::hasKey(const std::string& key) const {
 
 namespace {
 bool validKey(const std::string& k);
-}
 
-void Prefs::setInt(const std::string& key, int value) {
-    // A key the file could not give back would make the whole file unreadable next time.
+// A key the file could not give back would make the whole file unreadable next time.
+void refuseUnreadable(const std::string& key) {
     if (!validKey(key))
         throw std::invalid_argument("preference key \"" + key +
                                     "\" must be letters, digits, '_', '-' or '.'");
+}
+} // namespace
+
+void Prefs::setInt(const std::string& key, int value) {
+    refuseUnreadable(key);
     values_[key] = value;
     if (held_) return;
     save();
     if (onWrite) onWrite(key, value);
+}
+
+void Prefs::setInts(std::initializer_list<std::pair<const char*, int>> values) {
+    for (const auto& [key, value] : values) refuseUnreadable(key);
+    for (const auto& [key, value] : values) values_[key] = value;
+    if (held_) return;
+    save();
+    if (onWrite)
+        for (const auto& [key, value] : values) onWrite(key, value);
 }
 
 void Prefs::holdWrites() {

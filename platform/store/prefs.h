@@ -6,6 +6,7 @@
 // opened at all (or a folder in its place) is left alone and nothing is saved over it that run.
 // What the values mean, and their ranges, is the game's business.
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -19,6 +20,9 @@ class Prefs {
     int getInt(const std::string& key) const; // 0 when absent
     bool hasKey(const std::string& key) const;
     void setInt(const std::string& key, int value);
+    // Several values in one write of the file (each write is still told, in order): a first
+    // launch's defaults cost one flush to the disk, not one a key.
+    void setInts(std::initializer_list<std::pair<const char*, int>> values);
     const std::string& path() const { return path_; }
     const std::map<std::string, int>& values() const { return values_; }
     // Told of every write (the trace's "pref" events).

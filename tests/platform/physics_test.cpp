@@ -353,6 +353,41 @@ TEST_F(Queries, LineFirstMeetsTheBrickBeforeTheDoorUnderIt) {
     EXPECT_EQ(hit->object, &brick);
 }
 
+// A crowded cell, as under a blast: pieces and bricks all holding the start. A solid collider
+// comes before every contact-only one, then the one made first; one switched off is not met.
+struct CrowdCase {
+    const char* name;
+    const char* made; // in order: S solid, T contact-only, each named by its letter and place
+    int off;          // the place of one switched off, or -1
+    const char* first;
+};
+
+TEST(LineFirstInACrowd, MeetsTheFirstSolidElseTheFirstContactOnlyOne) {
+    const CrowdCase cases[] = {
+        {"contact-only pieces made first", "TTS", -1, "S2"},
+        {"the solids made first", "SSTT", -1, "S0"},
+        {"made in turn", "TSTS", -1, "S1"},
+        {"the first solid switched off", "TSTS", 1, "S3"},
+        {"no solid", "TTT", -1, "T0"},
+        {"the only solid switched off", "STT", 0, "T1"},
+        {"the first piece switched off", "TTT", 0, "T1"},
+    };
+    for (const CrowdCase& c : cases) {
+        eng::World world{options()};
+        std::vector<GameObject*> made;
+        for (int i = 0; c.made[i]; ++i) {
+            const bool trigger = c.made[i] == 'T';
+            const std::string name = std::string(1, c.made[i]) + std::to_string(i);
+            made.push_back(&thing(world, name, {0, 0, 0},
+                                  trigger ? box({0.8f, 0.8f}, true) : box({0.9f, 0.9f})));
+        }
+        if (c.off >= 0) made[static_cast<size_t>(c.off)]->colliders[0].enabled = false;
+        const auto hit = world.physics().lineFirst({0, 0}, {0.1f, 0.1f});
+        ASSERT_TRUE(hit) << c.name;
+        EXPECT_EQ(hit->object->name, c.first) << c.name;
+    }
+}
+
 TEST_F(Queries, LineFirstReturnsTheNearestAlongTheLineOrNothing) {
     GameObject& enemy = thing(world, "Enemy", {0, 2, 0}, circle(0.4f, true));
     thing(world, "Wall", {0, 4, 0}, box({1, 1}));

@@ -95,6 +95,20 @@ TEST_F(PrefsFile, WritesAreReported) {
     EXPECT_EQ(told, (std::vector<std::pair<std::string, int>>{{"A", 1}, {"B", 2}}));
 }
 
+TEST_F(PrefsFile, ValuesSetTogetherReachTheFileInOneWriteAndAreToldOneByOne) {
+    eng::Prefs p(file.string());
+    std::vector<std::string> fileWhenTold;
+    p.onWrite = [&](const std::string& k, int v) {
+        fileWhenTold.push_back(k + "=" + std::to_string(v) + " in " + readFile(file));
+    };
+    p.setInts({{"B", 2}, {"A", 1}});
+    EXPECT_EQ(fileWhenTold, (std::vector<std::string>{"B=2 in A=1\nB=2\n", "A=1 in A=1\nB=2\n"}));
+    // A key that could not be read back refuses them all.
+    EXPECT_THROW(p.setInts({{"C", 3}, {"Two words", 4}}), std::invalid_argument);
+    EXPECT_FALSE(p.hasKey("C"));
+    EXPECT_EQ(readFile(file), "A=1\nB=2\n");
+}
+
 struct DamagedCase {
     const char* what;
     std::string text;
