@@ -54,7 +54,7 @@ SoundManager::~SoundManager() {
 }
 
 void SoundManager::fields(eng::FieldVisitor& f) {
-    for (auto& [name, field] : kBank) f(name, this->*field);
+    for (auto& [name, field] : kBank) f(eng::FieldKey(name), this->*field);
 }
 
 bool SoundManager::isOwnChild(const eng::GameObject& o) const {

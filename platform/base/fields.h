@@ -2,6 +2,7 @@
 // Fields set from template and scene data: those of behaviours and those of the engine's
 // components (sprites, colliders, audio sources, UI controls, ...).
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <memory>
 #include <optional>
@@ -105,6 +106,37 @@ template <typename R, typename... A> class FunctionRef<R(A...)> {
     R (*call_)(void*, A...);
 };
 
+// A field's key as the code spells it ("position"), with its length and a mark of a few of its
+// letters, by which a reader of data finds the key among an object's. A key written in the code
+// has both worked out as it compiles; a key made from text the game holds is made explicitly,
+// FieldKey(text).
+class FieldKey {
+  public:
+    template <size_t N>
+    consteval FieldKey(const char (&text)[N]) // not explicit: a key is written as a plain literal
+        : FieldKey(text, std::char_traits<char>::length(text)) {}
+    constexpr explicit FieldKey(const char* text)
+        : FieldKey(text, std::char_traits<char>::length(text)) {}
+
+    constexpr const char* text() const { return text_; }
+    constexpr std::string_view view() const { return {text_, size_}; }
+    constexpr unsigned mark() const { return mark_; }
+    // One of 64, from the key's first and last letters and its length.
+    static constexpr unsigned markOf(std::string_view key) {
+        if (key.empty()) return 0;
+        const auto first = static_cast<unsigned char>(key.front());
+        const auto last = static_cast<unsigned char>(key.back());
+        return ((first * 31u + last) * 31u + static_cast<unsigned>(key.size())) * 2654435761u >> 26;
+    }
+
+  private:
+    constexpr FieldKey(const char* text, size_t size)
+        : text_(text), size_(static_cast<uint32_t>(size)), mark_(markOf({text, size})) {}
+    const char* text_;
+    uint32_t size_; // two registers in all, where a call passes it
+    uint32_t mark_;
+};
+
 class FieldVisitor;
 // A component or any other group of fields that lists them itself.
 template <typename C>
@@ -118,53 +150,53 @@ concept HasFields = requires(C& c, FieldVisitor& f) {
 class FieldVisitor {
   public:
     virtual ~FieldVisitor() = default;
-    virtual void field(const char* name, bool& v) = 0;
-    virtual void field(const char* name, int& v, Range range) = 0;
-    virtual void field(const char* name, float& v, Range range) = 0;
-    virtual void field(const char* name, std::string& v) = 0;
-    virtual void field(const char* name, Vec2& v, Range range) = 0; // each coordinate
-    virtual void field(const char* name, Vec3& v, Range range) = 0; // each coordinate
-    virtual void field(const char* name, Color& v) = 0;             // each channel 0..1
-    virtual void field(const char* name, TemplateRef& v) = 0;
-    virtual void field(const char* name, SpriteRef& v) = 0;
-    virtual void field(const char* name, std::vector<std::string>& v) = 0;
-    virtual void field(const char* name, std::vector<TemplateRef>& v) = 0;
-    virtual void field(const char* name, std::vector<SpriteRef>& v) = 0;
+    virtual void field(FieldKey name, bool& v) = 0;
+    virtual void field(FieldKey name, int& v, Range range) = 0;
+    virtual void field(FieldKey name, float& v, Range range) = 0;
+    virtual void field(FieldKey name, std::string& v) = 0;
+    virtual void field(FieldKey name, Vec2& v, Range range) = 0; // each coordinate
+    virtual void field(FieldKey name, Vec3& v, Range range) = 0; // each coordinate
+    virtual void field(FieldKey name, Color& v) = 0;             // each channel 0..1
+    virtual void field(FieldKey name, TemplateRef& v) = 0;
+    virtual void field(FieldKey name, SpriteRef& v) = 0;
+    virtual void field(FieldKey name, std::vector<std::string>& v) = 0;
+    virtual void field(FieldKey name, std::vector<TemplateRef>& v) = 0;
+    virtual void field(FieldKey name, std::vector<SpriteRef>& v) = 0;
     // Another object of the same scene, by its name; resolved once the whole scene is spawned.
-    virtual void field(const char* name, Handle& v) = 0;
-    virtual void field(const char* name, std::vector<Handle>& v) = 0;
+    virtual void field(FieldKey name, Handle& v) = 0;
+    virtual void field(FieldKey name, std::vector<Handle>& v) = 0;
     // One of a few words, kept as its place among them.
-    virtual void choice(const char* name, int& v, std::initializer_list<const char*> words) = 0;
+    virtual void choice(FieldKey name, int& v, std::initializer_list<const char*> words) = 0;
 
     // Components, which behaviours do not have. A group of fields under one key: `inside` visits
     // them, called only where there is such a group.
     using Inside = FunctionRef<void(FieldVisitor&)>;
-    virtual void group(const char* name, Inside inside) = 0;
+    virtual void group(FieldKey name, Inside inside) = 0;
     // A list of groups: `count` is told how many, then `element` visits each.
-    virtual void groups(const char* name, FunctionRef<void(size_t)> count,
+    virtual void groups(FieldKey name, FunctionRef<void(size_t)> count,
                         FunctionRef<void(size_t, FieldVisitor&)> element) = 0;
     // Groups by name, in the order given.
-    virtual void named(const char* name,
+    virtual void named(FieldKey name,
                        FunctionRef<void(const std::string&, FieldVisitor&)> each) = 0;
     // What was given for `name` cannot be used (a check across fields, such as a name that must
     // be one of a list read before).
-    [[noreturn]] virtual void refuse(const char* name, const std::string& why) = 0;
+    [[noreturn]] virtual void refuse(FieldKey name, const std::string& why) = 0;
 
-    void field(const char* name, int& v) { field(name, v, kAnyWhole); }
-    void field(const char* name, float& v) { field(name, v, kAnyNumber); }
-    void field(const char* name, Vec2& v) { field(name, v, kAnyNumber); }
-    void field(const char* name, Vec3& v) { field(name, v, kAnyNumber); }
+    void field(FieldKey name, int& v) { field(name, v, kAnyWhole); }
+    void field(FieldKey name, float& v) { field(name, v, kAnyNumber); }
+    void field(FieldKey name, Vec2& v) { field(name, v, kAnyNumber); }
+    void field(FieldKey name, Vec3& v) { field(name, v, kAnyNumber); }
 
-    template <typename T> FieldVisitor& operator()(const char* name, T& v) {
+    template <typename T> FieldVisitor& operator()(FieldKey name, T& v) {
         field(name, v);
         return *this;
     }
-    template <typename T> FieldVisitor& operator()(const char* name, T& v, Range range) {
+    template <typename T> FieldVisitor& operator()(FieldKey name, T& v, Range range) {
         field(name, v, range);
         return *this;
     }
     template <typename E>
-    requires std::is_enum_v<E> FieldVisitor& operator()(const char* name, E& v,
+    requires std::is_enum_v<E> FieldVisitor& operator()(FieldKey name, E& v,
                                                         std::initializer_list<const char*> words) {
         int i = static_cast<int>(v);
         choice(name, i, words);
@@ -172,17 +204,17 @@ class FieldVisitor {
         return *this;
     }
     // A component that the data may give: a new one, with its own defaults, when it does.
-    template <HasFields C> FieldVisitor& operator()(const char* name, std::optional<C>& c) {
+    template <HasFields C> FieldVisitor& operator()(FieldKey name, std::optional<C>& c) {
         group(name, [&c](FieldVisitor& g) { c.emplace().fields(g); });
         return *this;
     }
-    template <HasFields C> FieldVisitor& operator()(const char* name, Boxed<C>& c) {
+    template <HasFields C> FieldVisitor& operator()(FieldKey name, Boxed<C>& c) {
         group(name, [&c](FieldVisitor& g) { c.emplace().fields(g); });
         return *this;
     }
     // A list of components, which replaces the one there was.
     template <HasFields C, typename A>
-    FieldVisitor& operator()(const char* name, std::vector<C, A>& list) {
+    FieldVisitor& operator()(FieldKey name, std::vector<C, A>& list) {
         groups(
             name, [&list](size_t n) { list.assign(n, C{}); },
             [&list](size_t i, FieldVisitor& g) { list[i].fields(g); });

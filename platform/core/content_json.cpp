@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 
@@ -31,7 +32,7 @@ const ContentValue* ContentValue::find(std::string_view key) const {
     if (kind_ != Kind::Object) return nullptr;
     // An object has a few keys: a look at each beats a search.
     for (const ContentValue& m : *this)
-        if (m.key_.size() == key.size() && m.key_ == key) return &m;
+        if (m.key() == key) return &m;
     return nullptr;
 }
 
@@ -41,16 +42,24 @@ const ContentValue* ContentValue::find(const char* key) const {
     for (const ContentValue& m : *this) {
         // Most keys differ from the one asked for in their first letter; and the keys are in
         // order, so once past that letter none can be the one.
-        const auto first = m.key_.empty() ? 0 : static_cast<unsigned char>(m.key_[0]);
+        const std::string_view k = m.key();
+        const auto first = k.empty() ? 0 : static_cast<unsigned char>(k[0]);
         if (first > wanted) break;
         if (first < wanted) continue;
         size_t i = 0;
-        while (i < m.key_.size() && key[i] != '\0' && m.key_[i] == key[i]) ++i;
-        if (i == m.key_.size() && key[i] == '\0') return &m;
+        while (i < k.size() && key[i] != '\0' && k[i] == key[i]) ++i;
+        if (i == k.size() && key[i] == '\0') return &m;
     }
     return nullptr;
 }
 
+std::uint32_t ContentValue::fit(std::string_view s) {
+    if (s.size() > std::numeric_limits<std::uint32_t>::max())
+        throw std::length_error("a content text of 4 GiB or more");
+    return static_cast<std::uint32_t>(s.size());
+}
+
+static_assert(sizeof(ContentValue) <= 32);
 // A document's values are plain data, copied in and freed without a word to each of them.
 static_assert(std::is_trivially_copyable_v<ContentValue>);
 static_assert(std::is_trivially_destructible_v<ContentValue>);
@@ -171,7 +180,9 @@ class ContentReader {
             if (keyFirst) {
                 if (*p != '"') return false;
                 ContentValue& m = push();
-                if (!(p = string(p, end, m.key_))) return false;
+                std::string_view key;
+                if (!(p = string(p, end, key))) return false;
+                m.setKey(key);
                 p = blanks(p, end);
                 if (*p != ':') return false;
                 p = blanks(p + 1, end);
@@ -190,10 +201,12 @@ class ContentReader {
                 if (!object) push();
                 continue;
             }
-            case '"':
+            case '"': {
                 v.kind_ = Kind::Text;
-                p = string(p, end, v.text_);
+                std::string_view text;
+                if ((p = string(p, end, text))) v.setText(text);
                 break;
+            }
             case 't':
                 p = literal(p, end, "true", v, Kind::Bool, true);
                 break;
@@ -240,7 +253,7 @@ class ContentReader {
             const size_t mark = used_;
             for (const auto& [k, v] : from.items()) {
                 ContentValue m;
-                m.key_ = own(k);
+                m.setKey(own(k));
                 copy(v, m);
                 push() = m;
             }
@@ -259,7 +272,7 @@ class ContentReader {
         }
         case json::value_t::string:
             to.kind_ = ContentValue::Kind::Text;
-            to.text_ = own(from.get_ref<const std::string&>());
+            to.setText(own(from.get_ref<const std::string&>()));
             break;
         case json::value_t::boolean:
             to.kind_ = ContentValue::Kind::Bool;
@@ -373,18 +386,19 @@ class ContentReader {
             count = putInOrder(first, count, items);
         } else {
             auto byKey = [](const ContentValue& a, const ContentValue& b) {
-                return a.key_ < b.key_;
+                return a.key() < b.key();
             };
             std::stable_sort(first, first + count, byKey);
             // Of a run of one key, the last one given stays.
             size_t kept = 0;
             for (size_t i = 0; i < count; ++i)
-                if (i + 1 == count || first[i + 1].key_ != first[i].key_) items[kept++] = first[i];
+                if (i + 1 == count || first[i + 1].key() != first[i].key())
+                    items[kept++] = first[i];
             count = kept;
         }
         out.kind_ = kind;
         out.count_ = static_cast<std::uint32_t>(count);
-        out.items_ = items;
+        out.scalar_.items = items;
         used_ = mark;
     }
 
@@ -398,10 +412,10 @@ class ContentReader {
         Place order[kFewMembers];
         auto before = [given](const Place& a, const Place& b) {
             if (a.first != b.first) return a.first < b.first;
-            return given[a.index].key_ < given[b.index].key_;
+            return given[a.index].key() < given[b.index].key();
         };
         for (size_t i = 0; i < count; ++i) { // as they come: a stable sort
-            const Place next{firstBytes(given[i].key_), static_cast<std::uint32_t>(i)};
+            const Place next{firstBytes(given[i].key()), static_cast<std::uint32_t>(i)};
             size_t j = i;
             for (; j > 0 && before(next, order[j - 1]); --j) order[j] = order[j - 1];
             order[j] = next;
@@ -410,7 +424,7 @@ class ContentReader {
         for (size_t i = 0; i < count; ++i) {
             const Place& here = order[i];
             if (i + 1 < count && order[i + 1].first == here.first &&
-                given[order[i + 1].index].key_ == given[here.index].key_)
+                given[order[i + 1].index].key() == given[here.index].key())
                 continue;
             out[kept++] = given[here.index];
         }

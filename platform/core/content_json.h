@@ -36,16 +36,18 @@ class ContentValue {
     double number() const; // any number, as a double
     std::int64_t whole() const { return scalar_.i; }
     std::uint64_t unsignedWhole() const { return scalar_.u; }
-    std::string_view text() const { return text_; }
+    std::string_view text() const {
+        return kind_ == Kind::Text ? std::string_view(scalar_.text, textSize_) : std::string_view{};
+    }
 
     // The items of a list or the members of an object.
     size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
-    const ContentValue* begin() const { return items_; }
-    const ContentValue* end() const { return items_ + count_; }
-    const ContentValue& operator[](size_t i) const { return items_[i]; }
+    const ContentValue* begin() const { return scalar_.items; }
+    const ContentValue* end() const { return scalar_.items + count_; }
+    const ContentValue& operator[](size_t i) const { return scalar_.items[i]; }
     // A member's key.
-    std::string_view key() const { return key_; }
+    std::string_view key() const { return {key_, keySize_}; }
     // The member under `key`, or null.
     const ContentValue* find(std::string_view key) const;
     const ContentValue* find(const char* key) const; // without measuring it first
@@ -54,16 +56,26 @@ class ContentValue {
     friend class ContentDoc;
     friend class ContentReader;
 
-    Kind kind_ = Kind::Null;
-    std::uint32_t count_ = 0;
+    // The text of a string and the key of a member, held where the reader found them.
+    void setText(std::string_view text) { scalar_.text = text.data(), textSize_ = fit(text); }
+    void setKey(std::string_view key) { key_ = key.data(), keySize_ = fit(key); }
+    static std::uint32_t fit(std::string_view s);
+
+    // 32 bytes: a document holds a value in every dozen characters of its text. A value is one
+    // of a scalar, a text and a container, which share their place.
+    const char* key_ = nullptr;
     union Scalar {
         bool b;
         std::int64_t i;
         std::uint64_t u;
         double d;
+        const char* text;
+        const ContentValue* items;
     } scalar_{};
-    const ContentValue* items_ = nullptr;
-    std::string_view text_, key_;
+    std::uint32_t keySize_ = 0;
+    std::uint32_t count_ = 0; // a container's items
+    std::uint32_t textSize_ = 0;
+    Kind kind_ = Kind::Null;
 };
 
 // A whole document, which owns the text its strings point into.

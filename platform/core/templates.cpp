@@ -198,43 +198,31 @@ class TakenMembers {
     size_t count_ = 0;
 };
 
-// Where an object's keys are, by a mark of each key, one of 64 from its first three letters. A
-// reader asks for every key an object could have, and most objects give a few: most asks are
-// answered by the mark alone, and most of the rest by one comparison.
+// Where an object's keys are, by their marks (FieldKey::markOf). A reader asks for every key an
+// object could have, and most objects give a few: most asks are answered by the mark alone, and
+// most of the rest by one comparison.
 class KeyMarks {
   public:
     explicit KeyMarks(const ContentValue& node) {
         places_.fill(kNone);
         if (!node.isObject()) return;
         for (size_t i = 0; i < node.size(); ++i) {
-            const std::string_view k = node[i].key();
-            auto at = [&k](size_t n) {
-                return n < k.size() ? static_cast<unsigned char>(k[n]) : 0;
-            };
-            uint8_t& place = places_[mark(at(0), at(1), at(2))];
+            uint8_t& place = places_[FieldKey::markOf(node[i].key())];
             place = place == kNone && i < kSeveral ? static_cast<uint8_t>(i) : kSeveral;
         }
     }
-    // The member of `node` (the object these are the marks of) under `name`, or null.
-    const ContentValue* find(const ContentValue& node, const char* name) const {
-        const auto a = static_cast<unsigned char>(name[0]);
-        const auto b = a ? static_cast<unsigned char>(name[1]) : 0;
-        const uint8_t place = places_[mark(a, b, b ? static_cast<unsigned char>(name[2]) : 0)];
+    // The member of `node` (the object these are the marks of) under `key`, or null.
+    const ContentValue* find(const ContentValue& node, FieldKey key) const {
+        const uint8_t place = places_[key.mark()];
         if (place == kNone) return nullptr;
-        if (place == kSeveral) return node.find(name);
+        if (place == kSeveral) return node.find(key.view());
         const ContentValue& m = node[place];
-        const std::string_view k = m.key();
-        for (size_t i = 0; i < k.size(); ++i)
-            if (name[i] == '\0' || name[i] != k[i]) return nullptr;
-        return name[k.size()] == '\0' ? &m : nullptr;
+        return m.key() == key.view() ? &m : nullptr;
     }
 
   private:
     static constexpr uint8_t kNone = 0xff, kSeveral = 0xfe; // no key has the mark; more than one
-    static constexpr size_t mark(unsigned a, unsigned b, unsigned c) {
-        return ((a * 961u + b * 31u + c) * 2654435761u) >> 26;
-    }
-    std::array<uint8_t, 64> places_; // of the key with each mark
+    std::array<uint8_t, 64> places_;                        // of the key with each mark
 };
 
 // Reads one JSON object through the field visitor: each key is taken once and checked for its
@@ -249,7 +237,7 @@ class JsonReader : public FieldVisitor {
           keys_(node) {}
 
     // The value under `name`, taken by hand; null when there is none.
-    const ContentValue* take(const char* name) {
+    const ContentValue* take(FieldKey name) {
         ++place_;
         // Most objects give a few of the many keys there could be: once each is taken, no other
         // key can be there.
@@ -270,13 +258,13 @@ class JsonReader : public FieldVisitor {
     }
     const Where& where() const { return w_; }
 
-    void field(const char* name, bool& v) override {
+    void field(FieldKey name, bool& v) override {
         if (auto* j = take(name)) {
             expect(j->isBool(), name, *j, "true or false");
             keep(name, v = j->boolean());
         }
     }
-    void field(const char* name, int& v, Range range) override {
+    void field(FieldKey name, int& v, Range range) override {
         if (auto* j = take(name)) {
             double d = 0;
             expect(numberWithin(*j, range, true, d), name, *j,
@@ -284,7 +272,7 @@ class JsonReader : public FieldVisitor {
             keep(name, v = static_cast<int>(d));
         }
     }
-    void field(const char* name, float& v, Range range) override {
+    void field(FieldKey name, float& v, Range range) override {
         if (auto* j = take(name)) {
             double d = 0;
             expect(numberWithin(*j, range, false, d), name, *j,
@@ -292,13 +280,13 @@ class JsonReader : public FieldVisitor {
             keep(name, v = static_cast<float>(d));
         }
     }
-    void field(const char* name, std::string& v) override {
+    void field(FieldKey name, std::string& v) override {
         if (auto* j = take(name)) {
             expect(j->isText(), name, *j, "a string");
             keep(name, v = std::string(j->text()));
         }
     }
-    void field(const char* name, Vec2& v, Range range) override {
+    void field(FieldKey name, Vec2& v, Range range) override {
         if (auto* j = take(name)) {
             double d[2] = {};
             expect(numbers(*j, 2, 2, range, d), name, *j,
@@ -306,7 +294,7 @@ class JsonReader : public FieldVisitor {
             keep(name, v = {static_cast<float>(d[0]), static_cast<float>(d[1])});
         }
     }
-    void field(const char* name, Vec3& v, Range range) override {
+    void field(FieldKey name, Vec3& v, Range range) override {
         if (auto* j = take(name)) {
             double d[3] = {};
             expect(numbers(*j, 2, 3, range, d), name, *j,
@@ -315,7 +303,7 @@ class JsonReader : public FieldVisitor {
                             static_cast<float>(d[2])});
         }
     }
-    void field(const char* name, Color& v) override {
+    void field(FieldKey name, Color& v) override {
         if (auto* j = take(name)) {
             double d[4] = {1, 1, 1, 1};
             expect(numbers(*j, 3, 4, {0, 1}, d), name, *j, "[r, g, b, a], each from 0 to 1");
@@ -323,51 +311,51 @@ class JsonReader : public FieldVisitor {
                             static_cast<float>(d[2]), static_cast<float>(d[3])});
         }
     }
-    void field(const char* name, TemplateRef& v) override {
+    void field(FieldKey name, TemplateRef& v) override {
         if (auto* j = take(name)) {
             expect(j->isText(), name, *j, "a template path");
             keep(name, v = templateRef(std::string(j->text())));
         }
     }
-    void field(const char* name, SpriteRef& v) override {
+    void field(FieldKey name, SpriteRef& v) override {
         if (auto* j = take(name)) {
             expect(j->isText(), name, *j, "a sprite reference");
             keep(name, v = spriteRef(world_, j->text()));
         }
     }
-    void field(const char* name, std::vector<std::string>& v) override {
+    void field(FieldKey name, std::vector<std::string>& v) override {
         if (auto* j = take(name)) {
             v = list<std::string>(name, *j, "a list of strings",
                                   [](const std::string& s) { return s; });
             keep(name, v);
         }
     }
-    void field(const char* name, std::vector<TemplateRef>& v) override {
+    void field(FieldKey name, std::vector<TemplateRef>& v) override {
         if (auto* j = take(name)) {
             v = list<TemplateRef>(name, *j, "a list of template paths",
                                   [this](const std::string& s) { return templateRef(s); });
             keep(name, v);
         }
     }
-    void field(const char* name, std::vector<SpriteRef>& v) override {
+    void field(FieldKey name, std::vector<SpriteRef>& v) override {
         if (auto* j = take(name)) {
             v = list<SpriteRef>(name, *j, "a list of sprite references",
                                 [this](const std::string& s) { return spriteRef(world_, s); });
             keep(name, v);
         }
     }
-    void field(const char* name, Handle&) override {
+    void field(FieldKey name, Handle&) override {
         if (auto* j = take(name)) {
             expect(j->isText(), name, *j, "an object name");
             keep(name, ObjectName{std::string(j->text())});
         }
     }
-    void field(const char* name, std::vector<Handle>&) override {
+    void field(FieldKey name, std::vector<Handle>&) override {
         if (auto* j = take(name))
             keep(name, list<ObjectName>(name, *j, "a list of object names",
                                         [](const std::string& s) { return ObjectName{s}; }));
     }
-    void choice(const char* name, int& v, std::initializer_list<const char*> words) override {
+    void choice(FieldKey name, int& v, std::initializer_list<const char*> words) override {
         if (auto* j = take(name)) {
             std::string all;
             int i = 0;
@@ -381,24 +369,24 @@ class JsonReader : public FieldVisitor {
             refuseValue(name, *j, "one of " + all);
         }
     }
-    void group(const char* name, Inside inside) override {
+    void group(FieldKey name, Inside inside) override {
         plainOnly();
         if (auto* j = take(name)) {
             expect(j->isObject(), name, *j, "an object");
-            const Where at = Where::inside(w_, name);
+            const Where at = Where::inside(w_, name.view());
             JsonReader g(*j, at, world_);
             inside(g);
             g.finish();
         }
     }
-    void groups(const char* name, FunctionRef<void(size_t)> count,
+    void groups(FieldKey name, FunctionRef<void(size_t)> count,
                 FunctionRef<void(size_t, FieldVisitor&)> element) override {
         plainOnly();
         if (auto* j = take(name)) {
             expect(j->isList(), name, *j, "a list");
             count(j->size());
             for (size_t i = 0; i < j->size(); ++i) {
-                const Where at = Where::inside(w_, name, static_cast<long>(i));
+                const Where at = Where::inside(w_, name.view(), static_cast<long>(i));
                 if (!(*j)[i].isObject())
                     w_.fail("\"" + trimmed(at.keys()) + "\" must be an object");
                 JsonReader g((*j)[i], at, world_);
@@ -407,12 +395,11 @@ class JsonReader : public FieldVisitor {
             }
         }
     }
-    void named(const char* name,
-               FunctionRef<void(const std::string&, FieldVisitor&)> each) override {
+    void named(FieldKey name, FunctionRef<void(const std::string&, FieldVisitor&)> each) override {
         plainOnly();
         if (auto* j = take(name)) {
             expect(j->isObject(), name, *j, "an object");
-            const Where group = Where::inside(w_, name);
+            const Where group = Where::inside(w_, name.view());
             for (const ContentValue& value : *j) {
                 const Where at = Where::inside(group, value.key());
                 if (!value.isObject()) w_.fail("\"" + trimmed(at.keys()) + "\" must be an object");
@@ -422,8 +409,8 @@ class JsonReader : public FieldVisitor {
             }
         }
     }
-    [[noreturn]] void refuse(const char* name, const std::string& why) override {
-        w_.fail(w_.key(name) + " " + why);
+    [[noreturn]] void refuse(FieldKey name, const std::string& why) override {
+        w_.fail(w_.key(name.view()) + " " + why);
     }
 
   private:
@@ -432,13 +419,13 @@ class JsonReader : public FieldVisitor {
         if (values_) throw std::logic_error("behaviour fields are plain values, not groups");
     }
     static std::string trimmed(const std::string& keys) { return keys.substr(0, keys.size() - 1); }
-    [[noreturn]] void refuseValue(const char* name, const ContentValue& v,
+    [[noreturn]] void refuseValue(FieldKey name, const ContentValue& v,
                                   const std::string& what) const {
-        w_.fail(w_.key(name) + " must be " + what + ", not " + given(v));
+        w_.fail(w_.key(name.view()) + " must be " + what + ", not " + given(v));
     }
     // `what` is what the value must be: a text, or what spells it out, asked only for a message.
     template <typename What>
-    void expect(bool ok, const char* name, const ContentValue& v, What&& what) const {
+    void expect(bool ok, FieldKey name, const ContentValue& v, What&& what) const {
         if (ok) return;
         if constexpr (std::is_invocable_v<What>)
             refuseValue(name, v, what());
@@ -453,7 +440,7 @@ class JsonReader : public FieldVisitor {
         return true;
     }
     template <typename T, typename Make>
-    std::vector<T> list(const char* name, const ContentValue& v, const char* what, Make make) {
+    std::vector<T> list(FieldKey name, const ContentValue& v, const char* what, Make make) {
         expect(v.isList(), name, v, what);
         std::vector<T> out;
         out.reserve(v.size());
@@ -463,8 +450,8 @@ class JsonReader : public FieldVisitor {
         }
         return out;
     }
-    template <typename T> void keep(const char* name, T value) {
-        if (values_) values_->push_back({place_, name, std::move(value)});
+    template <typename T> void keep(FieldKey name, T value) {
+        if (values_) values_->push_back({place_, name.text(), std::move(value)});
     }
     TemplateRef templateRef(const std::string& path) {
         return {path, world_.templates().link(path)};
@@ -486,23 +473,23 @@ class CompiledFieldWriter : public FieldVisitor {
     CompiledFieldWriter(const std::vector<FieldValue>& values, std::vector<PendingObjectRef>& refs)
         : values_(values), refs_(refs) {}
 
-    void field(const char*, bool& v) override { put(v); }
-    void field(const char*, int& v, Range) override { put(v); }
-    void field(const char*, float& v, Range) override { put(v); }
-    void field(const char*, std::string& v) override { put(v); }
-    void field(const char*, Vec2& v, Range) override { put(v); }
-    void field(const char*, Vec3& v, Range) override { put(v); }
-    void field(const char*, Color& v) override { put(v); }
-    void field(const char*, TemplateRef& v) override { put(v); }
-    void field(const char*, SpriteRef& v) override { put(v); }
-    void field(const char*, std::vector<std::string>& v) override { put(v); }
-    void field(const char*, std::vector<TemplateRef>& v) override { put(v); }
-    void field(const char*, std::vector<SpriteRef>& v) override { put(v); }
-    void field(const char*, Handle& v) override {
+    void field(FieldKey, bool& v) override { put(v); }
+    void field(FieldKey, int& v, Range) override { put(v); }
+    void field(FieldKey, float& v, Range) override { put(v); }
+    void field(FieldKey, std::string& v) override { put(v); }
+    void field(FieldKey, Vec2& v, Range) override { put(v); }
+    void field(FieldKey, Vec3& v, Range) override { put(v); }
+    void field(FieldKey, Color& v) override { put(v); }
+    void field(FieldKey, TemplateRef& v) override { put(v); }
+    void field(FieldKey, SpriteRef& v) override { put(v); }
+    void field(FieldKey, std::vector<std::string>& v) override { put(v); }
+    void field(FieldKey, std::vector<TemplateRef>& v) override { put(v); }
+    void field(FieldKey, std::vector<SpriteRef>& v) override { put(v); }
+    void field(FieldKey, Handle& v) override {
         if (const FieldValue* f = next())
             refs_.push_back({&v, &std::get<ObjectName>(f->value).name});
     }
-    void field(const char*, std::vector<Handle>& v) override {
+    void field(FieldKey, std::vector<Handle>& v) override {
         if (const FieldValue* f = next()) {
             const auto& names = std::get<std::vector<ObjectName>>(f->value);
             // Sized first: each reference points into the list, which does not move again.
@@ -511,18 +498,18 @@ class CompiledFieldWriter : public FieldVisitor {
         }
     }
 
-    void choice(const char*, int& v, std::initializer_list<const char*>) override { put(v); }
-    void group(const char*, Inside) override { plainOnly(); }
-    void groups(const char*, FunctionRef<void(size_t)>,
+    void choice(FieldKey, int& v, std::initializer_list<const char*>) override { put(v); }
+    void group(FieldKey, Inside) override { plainOnly(); }
+    void groups(FieldKey, FunctionRef<void(size_t)>,
                 FunctionRef<void(size_t, FieldVisitor&)>) override {
         plainOnly();
     }
-    void named(const char*, FunctionRef<void(const std::string&, FieldVisitor&)>) override {
+    void named(FieldKey, FunctionRef<void(const std::string&, FieldVisitor&)>) override {
         plainOnly();
     }
-    [[noreturn]] void refuse(const char* name, const std::string& why) override {
+    [[noreturn]] void refuse(FieldKey name, const std::string& why) override {
         // The values were checked when the template was read.
-        throw std::logic_error(std::string("field \"") + name + "\" " + why + " after all");
+        throw std::logic_error(std::string("field \"") + name.text() + "\" " + why + " after all");
     }
 
   private:
@@ -585,7 +572,7 @@ void ObjectSpec::fields(FieldVisitor& f) {
         g("scale", xy, kScale);
         scale = {xy.x, xy.y, scale.z};
     });
-    auto control = [this, &f](const char* name, auto member) {
+    auto control = [this, &f](FieldKey name, auto member) {
         f.group(name,
                 [this, member](FieldVisitor& g) { (canvasRect().*member).emplace().fields(g); });
     };

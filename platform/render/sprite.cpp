@@ -313,7 +313,7 @@ void AnimatorDefinition::fields(FieldVisitor& f) {
         clip.name = name;
         clip.fields(c);
     });
-    auto clipIndex = [this](FieldVisitor& v, const char* key, const std::string& name) {
+    auto clipIndex = [this](FieldVisitor& v, FieldKey key, const std::string& name) {
         int found = -1;
         for (size_t i = 0; i < clips.size() && found < 0; ++i)
             if (clips[i].name == name) found = static_cast<int>(i);

@@ -24,6 +24,9 @@ struct Fault {
     const char* says;
 };
 
+// The two keys below share their mark, so a reader must compare them in full.
+static_assert(eng::FieldKey("position").mark() == eng::FieldKey("pavilion").mark());
+
 const char* const kDot = "palette\nk #000000\nframe a\nk\n";
 
 const Fault kFaults[] = {
@@ -68,17 +71,18 @@ const Fault kFaults[] = {
      "Prefabs/Hatch",
      "Prefabs/Egg",
      "unknown key \"colour\" in \"sprite\""},
-    // A key that begins as a field does is still not that field, beside it or alone.
-    {"AKeyThatBeginsAsAFieldDoes",
-     {{"Prefabs/Near.json", R"({"positions": [0, 0, 0]})"}},
+    // A key of a field's length that begins and ends as the field does is still not that field,
+    // beside it or alone.
+    {"AKeyThatBeginsAndEndsAsAFieldDoes",
+     {{"Prefabs/Near.json", R"({"pavilion": [0, 0, 0]})"}},
      "Prefabs/Near",
      "Prefabs/Near",
-     "unknown key \"positions\""},
-    {"AKeyBesideAFieldThatBeginsTheSame",
-     {{"Prefabs/Twin.json", R"({"position": [1, 2, 3], "positionX": 1})"}},
+     "unknown key \"pavilion\""},
+    {"AKeyBesideAFieldThatBeginsAndEndsTheSame",
+     {{"Prefabs/Twin.json", R"({"position": [1, 2, 3], "pavilion": 1})"}},
      "Prefabs/Twin",
      "Prefabs/Twin",
-     "unknown key \"positionX\""},
+     "unknown key \"pavilion\""},
     {"AWallOfARepeatedShapePlacedBeyondTheWorld",
      {{"Prefabs/Walls.json", R"({"children": [{"tag": "Wall", "position": [1, 0]},
                                  {"tag": "Wall", "position": [1e6, 0]}]})"}},
