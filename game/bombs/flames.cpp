@@ -1,4 +1,6 @@
 // Flame pieces (their burn, chain explosions) and crumbling bricks.
+#include <string>
+
 #include "game/bombs/bombs.h"
 #include "game/record/settings.h"
 #include "platform/core/behaviour.h"
@@ -20,7 +22,8 @@ void Explosion::start() {
 void Explosion::Remove() {
     // The check runs on the director, so it outlives this piece; the director lies above the
     // bombs and is reached by the operation's name.
-    world().callOperation("checkExplosion");
+    static const std::string kCheck = "checkExplosion"; // named once for the many pieces
+    world().callOperation(kCheck);
     world().destroy(object());
 }
 

@@ -158,8 +158,8 @@ bool sameData(const ContentValue& a, const ContentValue& b) {
 bool mayShareShape(const ContentValue& child) {
     return child.isObject() && !child.find("template");
 }
-// Whether two objects of a list of children that may share shapes differ only in their names and
-// places, so that one compiled is the other compiled, but for those.
+// Whether two objects of a list of children (the first one that may share its shape) differ only
+// in their names and places, so that one compiled is the other compiled, but for those.
 bool sameShape(const ContentValue& a, const ContentValue& b) {
     auto own = [](const ContentValue& m) { return m.key() != "name" && m.key() != "position"; };
     const ContentValue *i = a.begin(), *j = b.begin();
@@ -283,7 +283,8 @@ class JsonReader : public FieldVisitor {
     void field(FieldKey name, std::string& v) override {
         if (auto* j = take(name)) {
             expect(j->isText(), name, *j, "a string");
-            keep(name, v = std::string(j->text()));
+            v.assign(j->text());
+            keep(name, v);
         }
     }
     void field(FieldKey name, Vec2& v, Range range) override {
@@ -728,10 +729,11 @@ ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
         std::vector<size_t> shapes; // the children compiled in full that others may repeat
         for (size_t i = 0; i < children->size(); ++i) {
             const ContentValue& child = (*children)[i];
-            const bool mayShare = mayShareShape(child);
+            // No shape places a template, so one that does is never the same as one.
+            const bool isObject = child.isObject();
             const size_t* shape = nullptr;
             for (size_t k = shapes.size();
-                 mayShare && k-- > 0 && shapes.size() - k <= kShapesLookedAt;)
+                 isObject && k-- > 0 && shapes.size() - k <= kShapesLookedAt;)
                 if (sameShape((*children)[shapes[k]], child)) {
                     shape = &shapes[k];
                     break;
@@ -746,7 +748,7 @@ ObjectSpec Templates::compile(const ContentValue& node, const std::string& path,
                                                                   kPlace);
                 continue;
             }
-            if (mayShare) shapes.push_back(i);
+            if (mayShareShape(child)) shapes.push_back(i);
             const std::string at = keys + "children[" + std::to_string(i) + "].";
             s.children.push_back(compile(child, path, file, "GameObject", at, depth + 1));
         }

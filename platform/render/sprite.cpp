@@ -1,6 +1,7 @@
 #include "platform/render/sprite.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <cstdint>
@@ -86,6 +87,14 @@ size_t knownRun(const std::string& text, size_t at, const bool* known) {
     return static_cast<size_t>(p - begin);
 }
 
+// What a line that may be a row of pixels cannot start with: the first letters of the keywords,
+// and blanks (an indented row, or a blank line).
+constexpr auto kNotARowsStart = [] {
+    std::array<bool, 256> no = kBlanks;
+    no['p'] = no['f'] = true;
+    return no;
+}();
+
 // Whether the `count` characters from `p` are all in the palette: looked up sixteen at a time
 // (a row of a sixteen-pixel sprite), with no early way out, as a sheet's rows almost always are.
 bool allKnown(const unsigned char* p, size_t count, const bool* known) {
@@ -99,6 +108,13 @@ bool allKnown(const unsigned char* p, size_t count, const bool* known) {
         these &= in[p[9]], these &= in[p[10]], these &= in[p[11]], these &= in[p[12]];
         these &= in[p[13]], these &= in[p[14]], these &= in[p[15]];
         all &= these;
+    }
+    if (end - p >= 8) {
+        std::uint8_t these = in[p[0]];
+        these &= in[p[1]], these &= in[p[2]], these &= in[p[3]], these &= in[p[4]];
+        these &= in[p[5]], these &= in[p[6]], these &= in[p[7]];
+        all &= these;
+        p += 8;
     }
     for (; p < end; ++p) all &= in[*p];
     return all != 0;
@@ -152,17 +168,27 @@ SpriteSheet parseSpriteSheet(std::string text, const std::string& path) {
         if (mode == Mode::Frame) {
             const auto lead = static_cast<unsigned char>(all[at]);
             if (palette.known[lead] && lead != 'p' && lead != 'f' && !isBlank(lead)) {
-                // After a frame's first row its width is known: a row as wide, where its line
-                // ends, is only looked up in the palette.
-                const size_t end = at + width;
-                if (height > 0 && end <= all.size() && (end == all.size() || all[end] == '\n') &&
-                    allKnown(reinterpret_cast<const unsigned char*>(all.data()) + at, width,
-                             palette.known)) {
-                    ++line;
-                    ++height;
-                    next = end + 1;
-                    rowsEnd = std::min(next, all.size());
-                    continue;
+                // After a frame's first row its width is known: the rows as wide that follow,
+                // where their lines end, are only looked up in the palette.
+                if (height > 0) {
+                    const auto* text = reinterpret_cast<const unsigned char*>(all.data());
+                    size_t row = at;
+                    for (;;) {
+                        const size_t end = row + width;
+                        const unsigned char c = text[row];
+                        if (end > all.size() || (end < all.size() && text[end] != '\n') ||
+                            kNotARowsStart[c] || !allKnown(text + row, width, palette.known))
+                            break;
+                        ++line;
+                        ++height;
+                        row = end + 1;
+                        if (row >= all.size()) break;
+                    }
+                    if (row != at) {
+                        next = row;
+                        rowsEnd = std::min(next, all.size());
+                        continue;
+                    }
                 }
                 const size_t run = knownRun(all, at, palette.known);
                 if (run == all.size() || all[run] == '\n') {
@@ -278,22 +304,19 @@ const SpriteSheet& SpriteLibrary::sheet(const std::string& path) {
 SpriteRef SpriteLibrary::ref(std::string_view reference) {
     // The same few references come again and again (every pillar, every brick of a layout).
     auto it = references_.find(reference);
-    if (it == references_.end()) {
-        std::string text(reference);
-        const SpriteFrame& f = resolve(text);
-        it = references_.emplace(std::move(text), &f).first;
-    }
+    if (it == references_.end()) it = references_.emplace(reference, &resolve(reference)).first;
     return SpriteRef{it->first, it->second};
 }
 
-const SpriteFrame& SpriteLibrary::resolve(const std::string& reference) {
+const SpriteFrame& SpriteLibrary::resolve(std::string_view reference) {
     const auto colon = reference.rfind(':');
-    const std::string path = colon == std::string::npos ? reference : reference.substr(0, colon);
-    const SpriteSheet& s = sheet(path);
-    if (colon == std::string::npos) return *s.frames.front();
-    const std::string_view frame = std::string_view(reference).substr(colon + 1);
+    const std::string_view path = reference.substr(0, colon); // all of it without a colon
+    auto known = sheets_.find(path);
+    const SpriteSheet& s = known != sheets_.end() ? *known->second : sheet(std::string(path));
+    if (colon == std::string_view::npos) return *s.frames.front();
+    const std::string_view frame = reference.substr(colon + 1);
     if (const SpriteFrame* f = s.find(frame)) return *f;
-    throw ContentError(path, resources_.file(path, ".sprite"),
+    throw ContentError(std::string(path), resources_.file(std::string(path), ".sprite"),
                        "no frame named \"" + std::string(frame) + "\"");
 }
 

@@ -77,7 +77,7 @@ class SpriteLibrary {
     const SpriteSheet& sheet(const std::string& path);
 
   private:
-    const SpriteFrame& resolve(const std::string& reference);
+    const SpriteFrame& resolve(std::string_view reference);
 
     // Looked up by any text, without making a std::string of it.
     struct TextHash {
@@ -87,7 +87,8 @@ class SpriteLibrary {
         }
     };
     const Resources& resources_;
-    std::unordered_map<std::string, std::unique_ptr<SpriteSheet>> sheets_;
+    std::unordered_map<std::string, std::unique_ptr<SpriteSheet>, TextHash, std::equal_to<>>
+        sheets_;
     std::unordered_map<std::string, const SpriteFrame*, TextHash, std::equal_to<>> references_;
 };
 

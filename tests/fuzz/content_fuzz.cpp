@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "../support/same_json.h"
 #include "fuzz_support.h"
 #include "game/register.h"
 #include "platform/base/resources.h"
+#include "platform/core/content_json.h"
 #include "platform/core/world.h"
 #include "platform/render/draw_list.h"
 #include "platform/render/framebuffer.h"
@@ -79,6 +81,20 @@ struct ModderFile {
     }
 };
 
+// The quick reader of content JSON takes only what the library reads, and reads it as the library
+// does, value for value; what it leaves, it leaves as it was.
+bool readAsTheLibraryReads(const std::string& text) {
+    std::string given = text;
+    const auto doc = eng::readPlainJson(given);
+    if (!doc) return given == text;
+    try {
+        const auto library = nlohmann::json::parse(text, nullptr, true, /*ignore_comments=*/true);
+        return testing_support::sameJson(eng::toLibrary(doc->root()), library);
+    } catch (const nlohmann::json::exception&) {
+        return false;
+    }
+}
+
 eng::World& theWorld() {
     static eng::World* world = [] {
         eng::WorldOptions options;
@@ -106,6 +122,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         {root / "Fuzz" / "T2.json", std::nullopt},
     };
     const std::vector<std::string> parts = partsOf(fuzz::asText(data, size));
+    for (const std::string& part : parts)
+        fuzz::check(readAsTheLibraryReads(part),
+                    "the quick reader's document is not the library's");
     for (size_t i = 0; i <= kMostTemplates; ++i)
         files[i].set(i < parts.size() ? std::optional(parts[i]) : std::nullopt);
 

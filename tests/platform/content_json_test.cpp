@@ -2,8 +2,7 @@
 // value and type for type; what it does not read it leaves to the library.
 #include <gtest/gtest.h>
 
-#include <cstring>
-
+#include "../support/same_json.h"
 #include "platform/core/content_json.h"
 #include "platform/core/templates.h"
 
@@ -11,27 +10,7 @@ using nlohmann::json;
 
 namespace {
 
-// Equal in type too: 1 and 1.0 are not the same document, nor 1 and -1's kind of whole number.
-bool same(const json& a, const json& b) {
-    if (a.type() != b.type()) return false;
-    if (a.is_object()) {
-        if (a.size() != b.size()) return false;
-        for (auto i = a.begin(), j = b.begin(); i != a.end(); ++i, ++j)
-            if (i.key() != j.key() || !same(*i, *j)) return false;
-        return true;
-    }
-    if (a.is_array()) {
-        if (a.size() != b.size()) return false;
-        for (size_t k = 0; k < a.size(); ++k)
-            if (!same(a[k], b[k])) return false;
-        return true;
-    }
-    if (a.is_number_float()) {
-        const double x = a.get<double>(), y = b.get<double>();
-        return std::memcmp(&x, &y, sizeof x) == 0; // -0.0 is not 0.0
-    }
-    return a == b;
-}
+using testing_support::sameJson;
 
 json library(const std::string& text) {
     return json::parse(text, nullptr, true, /*ignore_comments=*/true);
@@ -44,10 +23,11 @@ TEST_P(PlainContent, ReadsToTheLibrarysDocument) {
     const auto doc = eng::readPlainJson(text);
     ASSERT_TRUE(doc.has_value()) << GetParam();
     const json read = eng::toLibrary(doc->root());
-    EXPECT_TRUE(same(read, library(GetParam()))) << read.dump() << " vs " << library(GetParam());
+    EXPECT_TRUE(sameJson(read, library(GetParam())))
+        << read.dump() << " vs " << library(GetParam());
     // And what the library reads comes over whole.
     const json copied = eng::toLibrary(eng::ContentDoc::fromLibrary(library(GetParam())).root());
-    EXPECT_TRUE(same(copied, library(GetParam()))) << copied.dump();
+    EXPECT_TRUE(sameJson(copied, library(GetParam()))) << copied.dump();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -59,6 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
         R"({"key": 1, "key": {"kept": "the last one"}})",
         R"({"zeta": 1, "alpha": 2, "zeta": [3], "mid": [{"b": 0, "a": 1, "b": 2}]})",
         R"([0, -0, 7, -7, 0.0, -0.0, 1.5e3, 2E-2, 1e+2, 0.1000000000000000055511151231257827])",
+        // Either side of the short numbers read without the standard library: digits below
+        // 2^53 and a power of ten up to 22 either way.
+        R"([4.35, -13.5, 0.000001, 1e22, 1e23, 1e-22, 1e-23, 9007199254740991.5, 9007199254740993.0,
+            1.7976931348623157e308, 5e-324, 12345678901234567890.5, 0.0000000000000000000001e22])",
         // The ends of the whole numbers, and one past them, which become doubles.
         R"([18446744073709551615, 18446744073709551616, -9223372036854775808,
             -9223372036854775809])",
@@ -86,8 +70,26 @@ TEST(ContentJson, AnObjectOfManyKeysKeepsTheirOrderAndTheLastOfEachRepeat) {
     const std::string given = text;
     const auto doc = eng::readPlainJson(text);
     ASSERT_TRUE(doc.has_value());
-    EXPECT_TRUE(same(eng::toLibrary(doc->root()), library(given)));
+    EXPECT_TRUE(sameJson(eng::toLibrary(doc->root()), library(given)));
     EXPECT_EQ(doc->root().size(), 101u);
+}
+
+TEST(ContentJson, ADocumentDenserAndLargerThanItsFirstRoomReadsWhole) {
+    // Thousands of short lists, denser than content usually is, and one list longer than a
+    // piece of the document's room holds: every container keeps its own items.
+    std::string text = "{\"pairs\": [";
+    for (int i = 0; i < 3000; ++i) text += (i ? ",[" : "[") + std::to_string(i) + ",-1]";
+    text += "], \"long\": [";
+    for (int i = 0; i < 5000; ++i) text += (i ? "," : "") + std::to_string(i % 10);
+    text += "]}";
+    const std::string given = text;
+    const auto doc = eng::readPlainJson(text);
+    ASSERT_TRUE(doc.has_value());
+    EXPECT_TRUE(same(eng::toLibrary(doc->root()), library(given)));
+    EXPECT_EQ((*doc->root().find("pairs"))[2999][0].unsignedWhole(), 2999u);
+    EXPECT_EQ(doc->root().find("long")->size(), 5000u);
+    const json copied = eng::toLibrary(eng::ContentDoc::fromLibrary(library(given)).root());
+    EXPECT_TRUE(same(copied, library(given)));
 }
 
 TEST(ContentJson, AKeyIsFoundOnlyWhole) {
@@ -114,7 +116,7 @@ TEST(ContentJson, AKeyIsFoundOnlyWhole) {
 TEST(ContentJson, WhatTheQuickReaderLeavesIsReadByTheLibrary) {
     std::string deep = std::string(500, '[') + std::string(500, ']');
     EXPECT_FALSE(eng::readPlainJson(deep).has_value());
-    EXPECT_TRUE(same(eng::parseContentJson(deep, "P", "p.json"), library(deep)));
+    EXPECT_TRUE(sameJson(eng::parseContentJson(deep, "P", "p.json"), library(deep)));
     const std::string escaped = R"({"name": "\u0041rm"})";
     EXPECT_EQ(eng::parseContentJson(escaped, "P", "p.json")["name"], "Arm");
 }

@@ -71,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
     Sprites, SpriteErrors,
     ::testing::Values(
         BadSheet{"palette\nk #000000\nframe a\nkz\n", "line 4: character 'z'"},
+        BadSheet{"palette\nk #000000\nframe a\nkk\nkk\nkz\n", "line 6: character 'z'"},
         BadSheet{"palette\nk #000000\nframe a\nkk\nk\n", "line 5: rows of frame a differ"},
         BadSheet{"palette\nk #0000\n", "line 2: colour must be"},
         BadSheet{"palette\nk #00000g\n", "line 2: colour must be hexadecimal"},

@@ -59,7 +59,7 @@ TEST_F(Templates, ChildrenThatRepeatOneShapeKeepTheirOwnNamesAndPlaces) {
         float x, width;
     };
     const Wall walls[] = {{"A", 1, 0.9f}, {"GameObject", 2, 0.9f}, {"C", 0, 0.5f}, {"D", 4, 0.9f}};
-    ASSERT_EQ(row.children().size(), std::size(walls));
+    ASSERT_EQ(row.children().size(), std::size(walls) + 1);
     for (size_t i = 0; i < std::size(walls); ++i) {
         const GameObject* w = row.children()[i].get();
         ASSERT_NE(w, nullptr);
@@ -69,6 +69,11 @@ TEST_F(Templates, ChildrenThatRepeatOneShapeKeepTheirOwnNamesAndPlaces) {
         ASSERT_EQ(w->colliders.size(), 1u);
         EXPECT_FLOAT_EQ(w->colliders[0].size.x, walls[i].width) << w->name;
     }
+    const GameObject* crate = row.children().back().get();
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->name, "E");
+    EXPECT_EQ(crate->templatePath, "Prefabs/Crate");
+    EXPECT_NE(crate->findChild("Lid"), nullptr);
 }
 
 struct BadTemplate {
