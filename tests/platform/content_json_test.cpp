@@ -85,11 +85,11 @@ TEST(ContentJson, ADocumentDenserAndLargerThanItsFirstRoomReadsWhole) {
     const std::string given = text;
     const auto doc = eng::readPlainJson(text);
     ASSERT_TRUE(doc.has_value());
-    EXPECT_TRUE(same(eng::toLibrary(doc->root()), library(given)));
+    EXPECT_TRUE(sameJson(eng::toLibrary(doc->root()), library(given)));
     EXPECT_EQ((*doc->root().find("pairs"))[2999][0].unsignedWhole(), 2999u);
     EXPECT_EQ(doc->root().find("long")->size(), 5000u);
     const json copied = eng::toLibrary(eng::ContentDoc::fromLibrary(library(given)).root());
-    EXPECT_TRUE(same(copied, library(given)));
+    EXPECT_TRUE(sameJson(copied, library(given)));
 }
 
 TEST(ContentJson, AKeyIsFoundOnlyWhole) {
