@@ -256,7 +256,12 @@ void Physics::enterEntry(uint32_t index) {
     // One cell is the usual case: its list as it stands, which nothing changes meanwhile.
     std::span<const uint32_t> candidates;
     if (placed.x0 == placed.x1 && placed.y0 == placed.y1) {
-        candidates = cells_[cellAt(placed.x0, placed.y0)];
+        // Nothing there hears it and it hears nothing there (a flame among flames and bricks):
+        // no pair to look for.
+        const size_t cell = cellAt(placed.x0, placed.y0);
+        const CellTags& there = cellTags_[cell];
+        if ((there.tags & placed.hears) != 0 || (there.hears & placed.tag) != 0)
+            candidates = cells_[cell];
     } else {
         gatherStatic(placed.box, candidates_);
         candidates = candidates_;
