@@ -80,6 +80,9 @@ void World::startOver() {
     scheduled_.clear();
     lanes_.clear();
     dueScheduled_.clear();
+    // The waiting operations' places, with what their closures hold, go with their queues.
+    scheduledPool_.clear();
+    freeScheduled_.clear();
     operations_.clear();
     std::vector<Handle> all;
     forEachObject([&](GameObject& o) { all.push_back(o.handle()); });

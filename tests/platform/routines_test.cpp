@@ -1,6 +1,8 @@
 // Timed routines (coroutines waiting in scaled seconds) and scheduled operations.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "test_support.h"
 
 using namespace bgtest;
@@ -248,6 +250,22 @@ TEST(Scheduled, AnOperationRunsOnceAfterItsDelayInScaledSeconds) {
     EXPECT_EQ(runs, 1);
     runFrames(world, 60);
     EXPECT_EQ(runs, 1);
+}
+
+// A world that starts over drops the operations still waiting, and lets go of what they hold.
+TEST(Scheduled, AWorldThatStartsOverLetsGoOfTheOperationsStillWaiting) {
+    eng::World world{options()};
+    auto held = std::make_shared<int>(0);
+    world.create("Owner").add<Hooks>().schedule("later", 5.0f, [held] { ++*held; });
+    world.create("Other").add<Hooks>().schedule("soon", 0.45f, [held] { ++*held; });
+    ASSERT_EQ(held.use_count(), 3);
+    world.startOver();
+    EXPECT_EQ(held.use_count(), 1);
+    int runs = 0;
+    world.create("New").add<Hooks>().schedule("ring", 0.1f, [&] { ++runs; });
+    runFrames(world, 400);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(*held, 0);
 }
 
 TEST(Scheduled, OperationsDueTogetherRunInTheOrderTheyWereScheduled) {
