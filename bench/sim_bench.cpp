@@ -6,6 +6,8 @@
 #include <sys/resource.h>
 #include <time.h>
 
+#include <utility>
+
 #include "alloc/heap_count.h"
 #include "game/bombs/bombs.h"
 #include "game/door/new_door.h"
@@ -48,20 +50,26 @@ struct BlastScene : testing_support::GameWorld {
     }
 };
 
-void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
+// The frames of the scene, the bombs laid and set off every 20th frame. `timeSetOff` puts their
+// laying and going off inside the timing: every 20th frame then pays for the spawned bombs, their
+// crosses of flames and the bombs' own going, as a frame of play that sets them off does, and the
+// figure is the mean over the cycle. Without it the figure is the frames in which the flames burn.
+void liveFrames(benchmark::State& state, bool timeSetOff) {
     const int bombs = static_cast<int>(state.range(0));
     BlastScene s;
     if (state.range(1) == 0) s.shutDoor();
     int frame = 0;
     uint64_t allocations = 0;
     for (auto _ : state) {
-        if (bombs > 0 && frame % 20 == 0) {
+        const bool setOff = bombs > 0 && frame % 20 == 0;
+        if (setOff && !timeSetOff) {
             state.PauseTiming();
             s.layBombs(bombs);
             state.ResumeTiming();
         }
-        ++frame;
         const uint64_t before = heapAllocationsSoFar();
+        if (setOff && timeSetOff) s.layBombs(bombs);
+        ++frame;
         s.world->frame(kFrame);
         allocations += heapAllocationsSoFar() - before;
     }
@@ -69,47 +77,26 @@ void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
     state.counters["walkers"] = static_cast<double>(s.world->findWithTag("Enemy").size());
     state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frame;
 }
+void BM_LiveFrameArea6Level8Bombs(benchmark::State& state) {
+    liveFrames(state, false);
+}
+void BM_LiveFrameArea6Level8BombsSetOff(benchmark::State& state) {
+    liveFrames(state, true);
+}
+
 // A whole number of blast cycles per run, so that runs compare. The second figure is whether the
 // door lets enemies out.
+void bombCounts(benchmark::internal::Benchmark* b) {
+    const std::pair<int, int> counts[] = {{0, 1}, {1, 1}, {10, 1}, {50, 1}, {10, 0}, {50, 0}};
+    b->ArgNames({"bombs", "door"});
+    for (const auto& [bombs, door] : counts) b->Args({bombs, door});
+}
 BENCHMARK(BM_LiveFrameArea6Level8Bombs)
-    ->ArgNames({"bombs", "door"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({10, 1})
-    ->Args({50, 1})
-    ->Args({10, 0})
-    ->Args({50, 0})
+    ->Apply(bombCounts)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
-
-// The same frames with the bombs' laying and going off inside the timing: every 20th frame pays
-// for fifty spawned bombs, their crosses of flames and the bombs' own going, as a frame of play
-// that sets them off does; the figure is the mean over the cycle.
-void BM_LiveFrameArea6Level8BombsSetOff(benchmark::State& state) {
-    const int bombs = static_cast<int>(state.range(0));
-    BlastScene s;
-    if (state.range(1) == 0) s.shutDoor();
-    int frame = 0;
-    uint64_t allocations = 0;
-    for (auto _ : state) {
-        const uint64_t before = heapAllocationsSoFar();
-        if (bombs > 0 && frame % 20 == 0) s.layBombs(bombs);
-        ++frame;
-        s.world->frame(kFrame);
-        allocations += heapAllocationsSoFar() - before;
-    }
-    state.counters["objects"] = static_cast<double>(s.world->objectCount());
-    state.counters["walkers"] = static_cast<double>(s.world->findWithTag("Enemy").size());
-    state.counters["allocs_per_frame"] = static_cast<double>(allocations) / frame;
-}
 BENCHMARK(BM_LiveFrameArea6Level8BombsSetOff)
-    ->ArgNames({"bombs", "door"})
-    ->Args({0, 1})
-    ->Args({1, 1})
-    ->Args({10, 1})
-    ->Args({50, 1})
-    ->Args({10, 0})
-    ->Args({50, 0})
+    ->Apply(bombCounts)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(3000);
 
