@@ -749,14 +749,8 @@ std::optional<Hit> Physics::lineFirst(Vec2 from, Vec2 to) {
         return best;
     }
     // The few shapes on bodies, wherever they are now.
-    for (uint32_t i : dynamic_) {
-        Box box;
-        shapeOfBounds(shapeNow(entries_[i]), box.minX, box.minY, box.maxX, box.maxY);
-        if (box.maxX < bounds.minX || box.minX > bounds.maxX || box.maxY < bounds.minY ||
-            box.minY > bounds.maxY)
-            continue;
-        consider(i);
-    }
+    for (uint32_t i : dynamic_)
+        if (mayTouch(entries_[i], bounds)) consider(i);
     if (gridW_ == 0) return best;
     // The grid's cells the segment crosses, in order, until what is met in a cell lies nearer
     // than the next cell begins. A segment that would cross more cells than the grid has looks
@@ -993,7 +987,7 @@ bool Physics::mayTouch(const Entry& e, const Box& b) const {
     // A shape on a body, where it is now (outside a step, the body may have been moved since).
     Box box;
     shapeOfBounds(shapeNow(e), box.minX, box.minY, box.maxX, box.maxY);
-    return !(box.maxX < b.minX || box.minX > b.maxX || box.maxY < b.minY || box.minY > b.maxY);
+    return !box.apart(b);
 }
 
 void Physics::findBodyPairs() {
@@ -1013,9 +1007,6 @@ void Physics::findBodyPairs() {
     };
     if (!std::is_sorted(movers_.begin(), movers_.end(), byId))
         std::sort(movers_.begin(), movers_.end(), byId);
-    auto apart = [](const Box& a, const Box& b) {
-        return a.maxX < b.minX || b.maxX < a.minX || a.maxY < b.minY || b.maxY < a.minY;
-    };
     auto meet = [](const Entry& a, const Entry& b) {
         return a.object != b.object && (a.collider->trigger || b.collider->trigger) &&
                heard(a, b) && overlaps(a.shape, b.shape);
@@ -1063,7 +1054,7 @@ void Physics::findBodyPairs() {
         const Entry& ea = entries_[movers_[k]];
         if (!gridded) {
             for (uint32_t m = k + 1; m < movers_.size(); ++m)
-                if (!apart(ea.box, entries_[movers_[m]].box) && meet(ea, entries_[movers_[m]]))
+                if (!ea.box.apart(entries_[movers_[m]].box) && meet(ea, entries_[movers_[m]]))
                     bodyBody_.push_back(
                         {pairKey(ea.collider->id, entries_[movers_[m]].collider->id), movers_[k],
                          movers_[m]});

@@ -169,6 +169,10 @@ class Physics {
     using Shape = ShapeAt;
     struct Box {
         float minX, minY, maxX, maxY;
+        // No point in common: boxes whose edges touch meet.
+        bool apart(const Box& o) const {
+            return maxX < o.minX || o.maxX < minX || maxY < o.minY || o.maxY < minY;
+        }
     };
     struct Entry {
         GameObject* object = nullptr; // null: a free entry

@@ -366,13 +366,13 @@ void World::runScheduled() {
     std::vector<Due> due;
     due.swap(dueScheduled_);
     const double now = time_ + kTimeEpsilon;
-    int sources = 0;
-    if (!scheduled_.empty() && scheduled_.front().at <= now) ++sources;
+    const size_t carried = due.size();
     while (!scheduled_.empty() && scheduled_.front().at <= now) {
         std::pop_heap(scheduled_.begin(), scheduled_.end(), dueLater<Due>);
         due.push_back(scheduled_.back());
         scheduled_.pop_back();
     }
+    int sources = due.size() != carried ? 1 : 0;
     for (Lane& lane : lanes_) {
         const size_t first = lane.next;
         while (lane.next < lane.waiting.size() && lane.waiting[lane.next].at <= now)
